@@ -1,0 +1,29 @@
+// The answers of the wizard and the lines of autorun.inf made from them.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+namespace vendaro {
+
+// What a command does; the value is the index of the chosen radio item.
+enum class LaunchKind { NoAction = -1, RunProgram = 0, ShowPage = 1, ShowMessage = 2 };
+
+// Texts are single-line Windows-1250 bytes, each may be empty.
+struct WizardAnswers {
+    LaunchKind launchKind = LaunchKind::NoAction;
+    QByteArray launchTarget;
+    QByteArray iconFile;
+    QByteArray actionText;
+    QByteArray mediumLabel;
+    bool customEntry = false;
+    QByteArray customName;
+    LaunchKind customKind = LaunchKind::NoAction;
+    QByteArray customTarget;
+};
+
+// The lines, without line ends, in the order of the file. Values go in
+// exactly as typed: nothing is trimmed, quoted, escaped or checked.
+QList<QByteArray> buildInfLines(const WizardAnswers &answers);
+
+} // namespace vendaro
