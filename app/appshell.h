@@ -8,7 +8,8 @@
 #include <exception>
 #include <functional>
 
-namespace vendaro {
+namespace vendaro
+{
 
 QString applicationTitle(); // "Vendaro 2"
 
@@ -56,5 +57,17 @@ void showModal(QWidget *window, QWidget *owner);
 
 // True while a window shown by showModal is open.
 bool modalWindowOpen();
+
+// ---- Look and keys ---------------------------------------------------------
+// Makes Tahoma (or a metric-compatible face) the program's font, 8 pt at
+// 96 dots per inch (11 pixels), and maps Lucida Console to a monospace face
+// where the system has none.
+void installApplicationFonts();
+
+// Readies a window built from its form: fonts given in points become the
+// pixel heights they have at 96 dots per inch, Enter and Space press the
+// focused push button (no button is a default or cancel button), and every
+// single-line field keeps to the code page and to one line.
+void prepareWindow(QWidget *window);
 
 } // namespace vendaro

@@ -1,0 +1,387 @@
+#include "app/appshell.h"
+
+#include "main/documentfile.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMessageBox>
+#include <QPointer>
+#include <QScreen>
+#include <QWindow>
+
+namespace vendaro
+{
+
+QString applicationTitle()
+{
+    return QStringLiteral("Vendaro 2");
+}
+
+// ---- Error box ---------------------------------------------------------------
+
+QString errorBoxText(const QString &message)
+{
+    if (!message.isEmpty() && message.back().unicode() > u'.')
+        return message + u'.';
+    return message;
+}
+
+namespace
+{
+
+ErrorBoxHook g_errorBoxHook;
+
+// The message box copies itself to the clipboard on Ctrl+C, the way the
+// system's message box does on Windows.
+class ErrorBox : public QMessageBox
+{
+public:
+    ErrorBox(QWidget *owner, const QString &text)
+        : QMessageBox(QMessageBox::Critical, applicationTitle(), text, QMessageBox::Ok, owner)
+    {
+        setWindowModality(Qt::ApplicationModal);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+#ifndef Q_OS_WIN
+        if (event == QKeySequence::Copy) {
+            const QString rule = QStringLiteral("---------------------------\n");
+            QGuiApplication::clipboard()->setText(rule + windowTitle() + u'\n' + rule + text() +
+                                                  u'\n' + rule + QStringLiteral("OK   \n") + rule);
+            event->accept();
+            return;
+        }
+#endif
+        QMessageBox::keyPressEvent(event);
+    }
+};
+
+} // namespace
+
+void setErrorBoxHook(ErrorBoxHook hook)
+{
+    g_errorBoxHook = std::move(hook);
+}
+
+void showErrorBox(const QString &message)
+{
+    QWidget *owner = QApplication::activeWindow();
+    if (!owner)
+        owner = mainWindow();
+    const QString text = errorBoxText(message);
+    if (g_errorBoxHook) {
+        g_errorBoxHook(owner, text);
+        return;
+    }
+    ErrorBox box(owner, text);
+    box.exec();
+}
+
+// ---- Busy pointer --------------------------------------------------------------
+
+namespace
+{
+bool g_busy = false;
+unsigned g_pointerChanges = 0;
+} // namespace
+
+void setBusyPointer()
+{
+    ++g_pointerChanges;
+    if (g_busy)
+        return;
+    g_busy = true;
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+void setNormalPointer()
+{
+    ++g_pointerChanges;
+    if (!g_busy)
+        return;
+    g_busy = false;
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
+}
+
+bool isBusyPointer()
+{
+    return g_busy;
+}
+
+// ---- Commands ----------------------------------------------------------------
+
+void runCommand(const std::function<void()> &command)
+{
+    QString failure;
+    try {
+        command();
+        return;
+    } catch (const FileError &error) {
+        failure = error.message();
+    } catch (const std::bad_alloc &) {
+        failure = QStringLiteral("Out of memory");
+    } catch (const std::exception &error) {
+        failure = QString::fromLocal8Bit(error.what());
+    }
+    if (g_busy)
+        setNormalPointer();
+    showErrorBox(failure);
+}
+
+// ---- Windows -------------------------------------------------------------------
+
+namespace
+{
+
+QPointer<QWidget> g_mainWindow;
+int g_modalDepth = 0;
+bool g_minimising = false; // windows hidden with the minimised main window
+
+const char *const PlacedProperty = "vendaroPlaced";
+
+QList<QWidget *> openProgramWindows(const QWidget *except)
+{
+    QList<QWidget *> windows;
+    const auto all = QApplication::topLevelWidgets();
+    for (QWidget *w : all) {
+        if (w == except || !w->isVisible() || !w->isWindow())
+            continue;
+        const Qt::WindowType type = w->windowType();
+        if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen)
+            continue;
+        windows.append(w);
+    }
+    return windows;
+}
+
+QPoint clampToZero(QPoint p)
+{
+    return {std::max(p.x(), 0), std::max(p.y(), 0)};
+}
+
+// Works out a window's place at its first display.
+void placeAtFirstDisplay(QWidget *window)
+{
+    if (window->property(PlacedProperty).toBool())
+        return;
+    window->setProperty(PlacedProperty, true);
+    // The frame is not known before the window is shown: take the client
+    // area's size for it, the difference being the title bar and border.
+    const QSize size = window->size();
+    QRect area;
+    if (window == g_mainWindow || !g_mainWindow) {
+        QScreen *screen = QGuiApplication::primaryScreen();
+        area = screen ? screen->virtualGeometry() : QRect(0, 0, size.width(), size.height());
+    } else {
+        area = g_mainWindow->frameGeometry();
+    }
+    const QPoint topLeft(area.x() + (area.width() - size.width()) / 2,
+                         area.y() + (area.height() - size.height()) / 2);
+    window->move(clampToZero(topLeft));
+}
+
+// Keeps disabled windows from being closed while a modal window is open.
+class CloseBlocker : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close) {
+            auto *w = qobject_cast<QWidget *>(watched);
+            if (w && !w->isEnabled()) {
+                event->ignore();
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+// Minimising the main window takes every open program window with it.
+class MinimiseAll : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == g_mainWindow && event->type() == QEvent::WindowStateChange) {
+            if (g_mainWindow->isMinimized() && m_hidden.isEmpty()) {
+                g_minimising = true;
+                for (QWidget *w : openProgramWindows(g_mainWindow)) {
+                    m_hidden.append(w);
+                    w->hide();
+                }
+                g_minimising = false;
+            } else if (!g_mainWindow->isMinimized() && !m_hidden.isEmpty()) {
+                const auto hidden = std::exchange(m_hidden, {});
+                for (const QPointer<QWidget> &w : hidden)
+                    if (w)
+                        w->show();
+            }
+        }
+        return false;
+    }
+
+private:
+    QList<QPointer<QWidget>> m_hidden;
+};
+
+// Ends a modal run when its window is hidden (closed), but not when it goes
+// with the minimised main window.
+class ModalEnd : public QObject
+{
+public:
+    ModalEnd(QEventLoop *loop, QObject *parent) : QObject(parent), m_loop(loop) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide && !g_minimising)
+            m_loop->quit();
+        return false;
+    }
+
+private:
+    QEventLoop *m_loop;
+};
+
+} // namespace
+
+void setMainWindow(QWidget *window)
+{
+    g_mainWindow = window;
+    window->installEventFilter(new MinimiseAll(window));
+}
+
+QWidget *mainWindow()
+{
+    return g_mainWindow;
+}
+
+void showWindow(QWidget *window)
+{
+    placeAtFirstDisplay(window);
+    if (window->isMinimized())
+        window->showNormal();
+    else
+        window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void showModal(QWidget *window, QWidget *owner)
+{
+    const bool pointerWasBusy = g_busy;
+    setNormalPointer();
+    const unsigned pointerMark = g_pointerChanges;
+
+    QPointer<QWidget> previouslyActive = QApplication::activeWindow();
+    QList<QPointer<QWidget>> disabled;
+    static CloseBlocker *closeBlocker = new CloseBlocker(qApp);
+    for (QWidget *w : openProgramWindows(window)) {
+        if (!w->isEnabled())
+            continue;
+        w->setEnabled(false);
+        w->installEventFilter(closeBlocker);
+        disabled.append(w);
+    }
+
+    placeAtFirstDisplay(window);
+    window->winId(); // the native window exists from here on
+    if (owner && owner->windowHandle() && window->windowHandle())
+        window->windowHandle()->setTransientParent(owner->windowHandle());
+
+    QEventLoop loop;
+    auto *end = new ModalEnd(&loop, window);
+    window->installEventFilter(end);
+    ++g_modalDepth;
+    window->show();
+    window->raise();
+    window->activateWindow();
+    if (window->isVisible())
+        loop.exec(QEventLoop::DialogExec);
+    --g_modalDepth;
+    window->removeEventFilter(end);
+    delete end;
+
+    for (const QPointer<QWidget> &w : disabled) {
+        if (!w)
+            continue;
+        w->removeEventFilter(closeBlocker);
+        w->setEnabled(true);
+    }
+    if (previouslyActive && previouslyActive->isVisible()) {
+        previouslyActive->raise();
+        previouslyActive->activateWindow();
+    }
+
+    if (g_pointerChanges == pointerMark && pointerWasBusy)
+        setBusyPointer();
+}
+
+bool modalWindowOpen()
+{
+    return g_modalDepth > 0;
+}
+
+} // namespace vendaro
+
+#include "app/textfields.h"
+
+#include <QFontDatabase>
+#include <QPushButton>
+#include <cmath>
+
+namespace vendaro
+{
+
+void installApplicationFonts()
+{
+    if (!QFontDatabase::hasFamily(QStringLiteral("Tahoma"))) {
+        // Wine's Tahoma has the metrics the window layouts were drawn for.
+        for (const char *file :
+             {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf",
+              "/usr/share/fonts/truetype/wine/tahoma.ttf",
+              "/usr/share/fonts/truetype/wine/tahomabd.ttf"})
+            QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+    }
+    if (!QFontDatabase::hasFamily(QStringLiteral("Tahoma")))
+        QFont::insertSubstitutions(QStringLiteral("Tahoma"),
+                                   {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans")});
+    if (!QFontDatabase::hasFamily(QStringLiteral("Lucida Console")))
+        QFont::insertSubstitutions(QStringLiteral("Lucida Console"),
+                                   {QStringLiteral("DejaVu Sans Mono"),
+                                    QStringLiteral("Liberation Mono"),
+                                    QStringLiteral("Noto Sans Mono"), QStringLiteral("Monospace")});
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(11);
+    QApplication::setFont(font);
+}
+
+void prepareWindow(QWidget *window)
+{
+    QList<QWidget *> widgets = window->findChildren<QWidget *>();
+    widgets.prepend(window);
+    for (QWidget *w : widgets) {
+        if (w->testAttribute(Qt::WA_SetFont) && w->font().pixelSize() <= 0 &&
+            w->font().pointSizeF() > 0) {
+            QFont font = w->font();
+            font.setPixelSize(int(std::lround(font.pointSizeF() * 96.0 / 72.0)));
+            w->setFont(font);
+        }
+        if (auto *button = qobject_cast<QPushButton *>(w)) {
+            button->setAutoDefault(true);
+            button->setDefault(false);
+        }
+    }
+    guardLineEdits(window);
+}
+
+} // namespace vendaro

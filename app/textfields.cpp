@@ -1,0 +1,100 @@
+#include "app/textfields.h"
+
+#include "main/codepage.h"
+
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMimeData>
+
+namespace vendaro
+{
+
+namespace
+{
+
+bool isLineBreak(QChar c)
+{
+    return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
+} // namespace
+
+CodePageMemo::CodePageMemo(QWidget *parent) : QPlainTextEdit(parent) {}
+
+void CodePageMemo::keyPressEvent(QKeyEvent *event)
+{
+    const QString text = event->text();
+    const QString kept = keepCp1250(text);
+    if (text == kept) {
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    QKeyEvent replaced(event->type(), event->key(), event->modifiers(), kept, event->isAutoRepeat(),
+                       ushort(event->count()));
+    QPlainTextEdit::keyPressEvent(&replaced);
+    event->setAccepted(replaced.isAccepted());
+}
+
+void CodePageMemo::inputMethodEvent(QInputMethodEvent *event)
+{
+    const QString kept = keepCp1250(event->commitString());
+    if (kept == event->commitString()) {
+        QPlainTextEdit::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent replaced(event->preeditString(), event->attributes());
+    replaced.setCommitString(kept, event->replacementStart(), event->replacementLength());
+    QPlainTextEdit::inputMethodEvent(&replaced);
+}
+
+void CodePageMemo::insertFromMimeData(const QMimeData *source)
+{
+    if (!source || !source->hasText())
+        return;
+    QMimeData plain;
+    plain.setText(keepCp1250(source->text()));
+    QPlainTextEdit::insertFromMimeData(&plain);
+}
+
+SingleLineValidator::SingleLineValidator(QLineEdit *field) : QValidator(field), m_field(field) {}
+
+QValidator::State SingleLineValidator::validate(QString &input, int &pos) const
+{
+    QString fixed = input;
+    if (std::any_of(fixed.cbegin(), fixed.cend(), isLineBreak)) {
+        // The field still shows the text before this change: what is new is
+        // what lies between the common beginning and the common end.
+        const QString before = m_field->text();
+        qsizetype head = 0;
+        const qsizetype shorter = std::min(before.size(), fixed.size());
+        while (head < shorter && before[head] == fixed[head])
+            ++head;
+        qsizetype tail = 0;
+        while (tail < shorter - head &&
+               before[before.size() - 1 - tail] == fixed[fixed.size() - 1 - tail])
+            ++tail;
+        QString inserted = fixed.mid(head, fixed.size() - head - tail);
+        const auto cut = std::find_if(inserted.cbegin(), inserted.cend(), isLineBreak);
+        inserted.truncate(cut - inserted.cbegin());
+        // A break still left in the kept parts cannot come from the field
+        // itself; drop such breaks too.
+        QString kept = fixed.left(head) + inserted + fixed.right(tail);
+        kept.removeIf(isLineBreak);
+        pos = int(std::min<qsizetype>(head + inserted.size(), kept.size()));
+        fixed = kept;
+    }
+    fixed = keepCp1250(fixed);
+    if (fixed != input)
+        input = fixed;
+    return Acceptable;
+}
+
+void guardLineEdits(QWidget *window)
+{
+    const auto fields = window->findChildren<QLineEdit *>();
+    for (QLineEdit *field : fields)
+        field->setValidator(new SingleLineValidator(field));
+}
+
+} // namespace vendaro

@@ -1,0 +1,43 @@
+// Text fields that hold only what a Windows-1250 document can store: a
+// character typed or pasted that the code page has no byte for becomes '?'
+// as it enters, so what the user sees is what is saved.
+#pragma once
+
+#include <QPlainTextEdit>
+#include <QValidator>
+
+class QLineEdit;
+
+namespace vendaro
+{
+
+// The multi-line editor of the document.
+class CodePageMemo : public QPlainTextEdit
+{
+    Q_OBJECT
+public:
+    explicit CodePageMemo(QWidget *parent = nullptr);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void insertFromMimeData(const QMimeData *source) override;
+};
+
+// Single-line fields: besides the code page, a pasted text keeps only its
+// first line, so no value can carry a line break into the file.
+class SingleLineValidator : public QValidator
+{
+    Q_OBJECT
+public:
+    explicit SingleLineValidator(QLineEdit *field);
+    State validate(QString &input, int &pos) const override;
+
+private:
+    QLineEdit *m_field;
+};
+
+// Gives every single-line field of the window the validator above.
+void guardLineEdits(QWidget *window);
+
+} // namespace vendaro

@@ -1,0 +1,246 @@
+#include "wizard/Unit2.h"
+
+#include "app/appshell.h"
+#include "help/help.h"
+#include "help/weblinks.h"
+#include "main/codepage.h"
+#include "main/main.h"
+
+#include <QBitmap>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTextCursor>
+
+using namespace vendaro;
+
+TForm2 *Form2 = nullptr;
+
+namespace
+{
+
+QList<QRadioButton *> radioItems(const QGroupBox *group)
+{
+    return group->findChildren<QRadioButton *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+QByteArray fieldBytes(const QLineEdit *field)
+{
+    return encodeCp1250(field->text());
+}
+
+} // namespace
+
+TForm2::TForm2(QWidget *parent) : QWidget(parent)
+{
+    setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(394, 339);
+    Image1->lower();
+
+    // The question mark: white, the colour of its bottom-left pixel, is
+    // transparent.
+    QPixmap question(QStringLiteral(":/assets/question.bmp"));
+    if (!question.isNull()) {
+        const QImage image = question.toImage();
+        const QColor clear = image.pixelColor(0, image.height() - 1);
+        question.setMask(
+            QBitmap::fromImage(image.createMaskFromColor(clear.rgb(), Qt::MaskInColor)));
+    }
+    Image2->setPixmap(question);
+    Image2->installEventFilter(this);
+
+    Label12->setText(QStringLiteral("napr. mojprogram.exe / ") + ExampleWebAddress +
+                     QStringLiteral(" / mojasprava"));
+    for (QLabel *label : findChildren<QLabel *>())
+        if (label != Image1 && label != Image2)
+            label->adjustSize();
+
+    for (QGroupBox *group : {RadioGroup1, RadioGroup2}) {
+        for (QRadioButton *item : radioItems(group))
+            connect(item, &QRadioButton::toggled, this,
+                    [this, group] { updateRadioTabStops(group); });
+        updateRadioTabStops(group);
+    }
+
+    for (QPushButton *next : {Button1, Button2, Button3})
+        connect(next, &QPushButton::clicked, this,
+                [this] { runCommand([this] { Button1Click(); }); });
+    connect(Button4, &QPushButton::clicked, this,
+            [this] { runCommand([this] { Button4Click(); }); });
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == 1)
+            runCommand([this] { TabSheet2Show(); });
+    });
+    PageControl1->installEventFilter(this);
+
+    prepareWindow(this);
+    PageControl1->tabBar()->setFocus();
+    FormCreate();
+}
+
+void TForm2::FormCreate()
+{
+    PageControl1->setCurrentIndex(0);
+}
+
+int TForm2::itemIndex(const QGroupBox *group)
+{
+    const auto items = radioItems(group);
+    for (int i = 0; i < items.size(); ++i)
+        if (items[i]->isChecked())
+            return i;
+    return -1;
+}
+
+void TForm2::setItemIndex(QGroupBox *group, int index)
+{
+    const auto items = radioItems(group);
+    if (index >= 0 && index < items.size()) {
+        items[index]->setChecked(true);
+        return;
+    }
+    for (QRadioButton *item : items) {
+        item->setAutoExclusive(false);
+        item->setChecked(false);
+        item->setAutoExclusive(true);
+    }
+}
+
+// A radio item is a tab stop only while it is the chosen one, so a group
+// with no choice is skipped by Tab.
+void TForm2::updateRadioTabStops(QGroupBox *group)
+{
+    for (QRadioButton *item : radioItems(group))
+        item->setFocusPolicy(item->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+WizardAnswers TForm2::answers() const
+{
+    WizardAnswers a;
+    a.launchKind = LaunchKind(itemIndex(RadioGroup1));
+    a.launchTarget = fieldBytes(Edit1);
+    a.iconFile = fieldBytes(Edit2);
+    a.actionText = fieldBytes(Edit3);
+    a.mediumLabel = fieldBytes(Edit4);
+    a.customEntry = CheckBox1->isChecked();
+    a.customName = fieldBytes(Edit5);
+    a.customKind = LaunchKind(itemIndex(RadioGroup2));
+    a.customTarget = fieldBytes(Edit6);
+    return a;
+}
+
+void TForm2::Button1Click()
+{
+    const int next = (PageControl1->currentIndex() + 1) % PageControl1->count();
+    PageControl1->setCurrentIndex(next);
+    QWidget *first = nullptr;
+    switch (next) {
+    case 1:
+        first = Edit1;
+        break;
+    case 2:
+        first = Edit2;
+        break;
+    case 3:
+        first = CheckBox1;
+        break;
+    default: {
+        const int chosen = itemIndex(RadioGroup1);
+        first = chosen >= 0 ? static_cast<QWidget *>(radioItems(RadioGroup1)[chosen]) : Button1;
+        break;
+    }
+    }
+    first->setFocus(Qt::TabFocusReason);
+}
+
+void TForm2::TabSheet2Show()
+{
+    switch (LaunchKind(itemIndex(RadioGroup1))) {
+    case LaunchKind::RunProgram:
+        Label2->setText(QStringLiteral("Program, ktorý sa má spustiť"));
+        Label13->setText(QStringLiteral("napr. mojprogram.exe"));
+        break;
+    case LaunchKind::ShowPage:
+        Label2->setText(QStringLiteral("Webová stránka, ktorá sa má zobraziť"));
+        Label13->setText(QStringLiteral("napr. ") + ExampleWebAddress);
+        break;
+    case LaunchKind::ShowMessage:
+        Label2->setText(QStringLiteral("Správa, ktorá sa má zobraziť"));
+        Label13->setText(QStringLiteral("napr. mojasprava"));
+        break;
+    case LaunchKind::NoAction:
+        break;
+    }
+    Label2->adjustSize();
+    Label13->adjustSize();
+}
+
+void TForm2::Button4Click()
+{
+    setBusyPointer();
+    Form1->setView(MainView::EditingView);
+    QByteArray text;
+    for (const QByteArray &line : buildInfLines(answers()))
+        text += line + "\r\n";
+    // Replacing the whole text leaves the editor nothing to undo.
+    Form1->setDocumentBytes(text);
+    Form1->show();
+    Form1->raise();
+    setNormalPointer();
+    m_finished = true;
+    close();
+}
+
+void TForm2::Image2Click()
+{
+    Form4->showAtPage(2);
+}
+
+bool TForm2::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Image2 && event->type() == QEvent::MouseButtonRelease) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton &&
+            Image2->rect().contains(mouse->position().toPoint()))
+            runCommand([this] { Image2Click(); });
+    } else if (watched == PageControl1 && event->type() == QEvent::KeyPress) {
+        // Ctrl+Tab and Ctrl+Shift+Tab go round the pages in both directions.
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+            (key->modifiers() & Qt::ControlModifier)) {
+            const bool back =
+                key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+            const int count = PageControl1->count();
+            PageControl1->setCurrentIndex((PageControl1->currentIndex() + (back ? count - 1 : 1)) %
+                                          count);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- The main window's wizard commands ------------------------------------------
+
+void TForm1::BitBtn1Click()
+{
+    Form2->PageControl1->setCurrentIndex(0);
+    Form2->startRun();
+    showModal(Form2, this);
+    documentState.needsFileName = true;
+    if (Form2->finished() && focusWidget() != BitBtn3) {
+        Memo1->setFocus();
+        Memo1->moveCursor(QTextCursor::End);
+    }
+}
+
+void TForm1::Nov1Click()
+{
+    Form2->PageControl1->setCurrentIndex(0);
+    documentState.needsFileName = true;
+    setView(MainView::StartView);
+    Image1Click();
+    BitBtn1Click();
+}

@@ -1,0 +1,39 @@
+// Sending the document back through the wizard: its keys are read into the
+// wizard's fields through a temporary INI file, then the wizard runs.
+#include "app/appshell.h"
+#include "main/codepage.h"
+#include "main/documentfile.h"
+#include "main/main.h"
+#include "wizard/Unit2.h"
+#include "wizard/inireader.h"
+
+using namespace vendaro;
+
+QString TForm1::gettemp()
+{
+    return temporaryFolder();
+}
+
+void TForm1::BitBtn3Click()
+{
+    setBusyPointer();
+    Form2->PageControl1->setCurrentIndex(0);
+    const QString path = gettemp() + QStringLiteral("autorun.ini");
+    writePrivateFile(path, documentBytes());
+    {
+        const IniReader reader(path);
+        const std::pair<const char *, QLineEdit *> keys[] = {
+            {"Open", Form2->Edit1},           {"Icon", Form2->Edit2},
+            {"Action", Form2->Edit3},         {"Label", Form2->Edit4},
+            {"Shell\\Option1", Form2->Edit5}, {"Shell\\Option1\\Command", Form2->Edit6},
+        };
+        for (const auto &[key, field] : keys)
+            field->setText(decodeCp1250(reader.value("autorun", key)));
+    }
+    if (!Form2->Edit5->text().isEmpty())
+        Form2->CheckBox1->setChecked(true);
+    TForm2::setItemIndex(Form2->RadioGroup1, 0);
+    TForm2::setItemIndex(Form2->RadioGroup2, 0);
+    BitBtn1Click();
+    setNormalPointer();
+}
