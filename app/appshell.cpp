@@ -283,14 +283,16 @@ void showModal(QWidget *window, QWidget *owner)
     const unsigned pointerMark = g_pointerChanges;
 
     QPointer<QWidget> previouslyActive = QApplication::activeWindow();
-    QList<QPointer<QWidget>> disabled;
+    // Disabling a window takes the focus from its controls: each window's
+    // focused control is noted, to give it back afterwards.
+    QList<std::pair<QPointer<QWidget>, QPointer<QWidget>>> disabled;
     static CloseBlocker *closeBlocker = new CloseBlocker(qApp);
     for (QWidget *w : openProgramWindows(window)) {
         if (!w->isEnabled())
             continue;
+        disabled.append(std::make_pair(QPointer<QWidget>(w), QPointer<QWidget>(w->focusWidget())));
         w->setEnabled(false);
         w->installEventFilter(closeBlocker);
-        disabled.append(w);
     }
 
     placeAtFirstDisplay(window);
@@ -311,11 +313,15 @@ void showModal(QWidget *window, QWidget *owner)
     window->removeEventFilter(end);
     delete end;
 
-    for (const QPointer<QWidget> &w : disabled) {
+    for (const auto &[w, focused] : disabled) {
         if (!w)
             continue;
         w->removeEventFilter(closeBlocker);
         w->setEnabled(true);
+        if (focused && focused->isVisible() && focused->isEnabled())
+            focused->setFocus();
+        else if (QWidget *now = w->focusWidget())
+            now->clearFocus();
     }
     if (previouslyActive && previouslyActive->isVisible()) {
         previouslyActive->raise();

@@ -13,7 +13,8 @@
 #include <QTimer>
 #include <functional>
 
-namespace testing {
+namespace testing
+{
 
 inline void createWindows()
 {
@@ -50,8 +51,7 @@ struct ErrorBoxes {
     QStringList texts;
     ErrorBoxes()
     {
-        vendaro::setErrorBoxHook(
-            [this](QWidget *, const QString &text) { texts.append(text); });
+        vendaro::setErrorBoxHook([this](QWidget *, const QString &text) { texts.append(text); });
     }
     ~ErrorBoxes() { vendaro::setErrorBoxHook({}); }
 };

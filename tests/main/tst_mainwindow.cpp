@@ -1,0 +1,446 @@
+// The main window: start-up, views, tool bar, file commands, edit actions
+// and the reach of its shortcuts.
+#include "../common/windowset.h"
+#include "main/documentfile.h"
+
+#include <QClipboard>
+#include <QFileDialog>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+using namespace vendaro;
+using namespace testing;
+
+namespace
+{
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return f.readAll();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QStringList m_dialogAnswers; // paths the file dialogs "choose"; "" cancels
+    QStringList m_dialogsSeen;   // title and offered file of every dialog run
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    void answerDialogs(QStringList answers)
+    {
+        m_dialogAnswers = std::move(answers);
+        m_dialogsSeen.clear();
+    }
+
+    void setDocument(const QByteArray &bytes, MainView view = MainView::EditingView)
+    {
+        Form1->setView(view);
+        Form1->setDocumentBytes(bytes);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        TForm1::setDialogRunner([this](QFileDialog *dialog) {
+            const QStringList offered = dialog->selectedFiles();
+            m_dialogsSeen << dialog->windowTitle() + u'|' + QFileInfo(offered.value(0)).fileName();
+            return m_dialogAnswers.isEmpty() ? QString() : m_dialogAnswers.takeFirst();
+        });
+        createWindows();
+    }
+    void cleanupTestCase()
+    {
+        destroyWindows();
+        TForm1::setDialogRunner({});
+    }
+    void init()
+    {
+        Form1->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), Form1);
+    }
+
+    void startsInStartView()
+    {
+        QCOMPARE(Form1->windowTitle(), QStringLiteral("Vendaro2"));
+        QCOMPARE(Form1->ClientArea->size(), QSize(538, 380));
+        QCOMPARE(Form1->view(), MainView::StartView);
+        QVERIFY(!Form2->isVisible());
+        QVERIFY(!Form3->isVisible());
+        QVERIFY(!Form4->isVisible());
+        QVERIFY(!Form1->ToolBar1->isVisible());
+        QCOMPARE(Form1->focusWidget(), Form1->BitBtn1);
+        QVERIFY(documentState.needsFileName);
+        QVERIFY(Form1->geometry().left() >= 0 && Form1->geometry().top() >= 0);
+        QVERIFY(!Form1->isMaximized());
+        QVERIFY(!(Form1->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(Form1->windowFlags() & Qt::WindowMinimizeButtonHint);
+    }
+
+    void controlsHaveTheirPlaces_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Image1") << "Image1" << QRect(0, 0, 538, 380) << "";
+        QTest::newRow("ToolBar1") << "ToolBar1" << QRect(0, 0, 538, 29) << "";
+        QTest::newRow("Memo1") << "Memo1" << QRect(16, 16, 505, 273) << "";
+        QTest::newRow("BitBtn1") << "BitBtn1" << QRect(200, 34, 129, 41) << "Vytvoriť autorun";
+        QTest::newRow("BitBtn4") << "BitBtn4" << QRect(200, 82, 129, 41) << "Otvoriť";
+        QTest::newRow("BitBtn2") << "BitBtn2" << QRect(40, 314, 129, 41) << "Uložiť";
+        QTest::newRow("BitBtn3") << "BitBtn3" << QRect(360, 314, 129, 41) << "Upraviť";
+        for (int i = 0; i < 6; ++i)
+            QTest::newRow(qPrintable(QStringLiteral("ToolButton%1").arg(i + 1)))
+                << QStringLiteral("ToolButton%1").arg(i + 1) << QRect(i * 23, 2, 23, 22) << "";
+    }
+    void controlsHaveTheirPlaces()
+    {
+        QFETCH(QString, name);
+        QFETCH(QRect, geometry);
+        QFETCH(QString, text);
+        auto *w = Form1->findChild<QWidget *>(name);
+        QVERIFY(w);
+        QCOMPARE(w->geometry(), geometry);
+        if (auto *button = qobject_cast<QPushButton *>(w))
+            QCOMPARE(button->text(), text);
+    }
+
+    void fontsAndColours()
+    {
+        QCOMPARE(Form1->font().family(), QStringLiteral("Tahoma"));
+        QCOMPARE(Form1->font().pixelSize(), 11);
+        QCOMPARE(Form1->Memo1->font().pixelSize(), 13);
+        QVERIFY(Form1->BitBtn2->font().bold());
+        QCOMPARE(Form1->Memo1->palette().color(QPalette::Base), QColor(119, 173, 195));
+        QCOMPARE(Form1->palette().color(QPalette::Window), QColor(184, 216, 224));
+        QCOMPARE(Form1->ImageList1.size(), 6);
+        QCOMPARE(Form1->ImageList1.value(5).size(), QSize(16, 16));
+    }
+
+    void menuHasItemsAndShortcuts_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QKeySequence>("shortcut");
+        QTest::newRow("Nov1") << "Nov1"
+                              << "&Nový" << QKeySequence(QStringLiteral("Ctrl+N"));
+        QTest::newRow("Otvori1") << "Otvori1"
+                                 << "&Otvoriť" << QKeySequence(QStringLiteral("Ctrl+O"));
+        QTest::newRow("Uloi1") << "Uloi1"
+                               << "&Uložiť" << QKeySequence(QStringLiteral("Ctrl+S"));
+        QTest::newRow("Koniec1") << "Koniec1"
+                                 << "&Koniec" << QKeySequence();
+        QTest::newRow("Pomoc2") << "Pomoc2"
+                                << "&Pomoc" << QKeySequence(QStringLiteral("F1"));
+        QTest::newRow("Domovskstrnka1")
+            << "Domovskstrnka1"
+            << "&Domovská stránka" << QKeySequence(QStringLiteral("F2"));
+        QTest::newRow("Oprograme1") << "Oprograme1"
+                                    << "&O programe" << QKeySequence();
+    }
+    void menuHasItemsAndShortcuts()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(QKeySequence, shortcut);
+        auto *action = Form1->findChild<QAction *>(name);
+        QVERIFY(action);
+        QCOMPARE(action->text(), text);
+        QCOMPARE(action->shortcut(), shortcut);
+        QVERIFY(action->isEnabled());
+    }
+
+    void menuOrder()
+    {
+        QStringList names;
+        for (QAction *a : Form1->Sbor1->actions() + Form1->Pomoc1->actions())
+            names << a->objectName();
+        QCOMPARE(names, QStringList({"Nov1", "Otvori1", "Uloi1", "N1", "Koniec1", "Pomoc2",
+                                     "Domovskstrnka1", "N2", "MakerSite1", "N3", "Oprograme1"}));
+        QCOMPARE(Form1->Sbor1->title(), QStringLiteral("&Súbor"));
+        QCOMPARE(Form1->Pomoc1->title(), QStringLiteral("&Pomoc"));
+        QVERIFY(Form1->MakerSite1->text().startsWith(u'&'));
+    }
+
+    // ---- File commands ---------------------------------------------------------
+
+    void saveAtStartAsksForANameAndCancelWritesNothing()
+    {
+        documentState = {};
+        setDocument("", MainView::StartView);
+        answerDialogs({QString()});
+        Form1->Uloi1->trigger();
+        QCOMPARE(m_dialogsSeen, QStringList{"Uložiť autorun.inf|Autorun.inf"});
+        QVERIFY(documentState.needsFileName);
+        QVERIFY(documentState.currentFileName.isEmpty());
+        QVERIFY(QDir(m_dir.path()).entryList(QDir::Files).isEmpty());
+
+        // Saved in the start view: the hidden editor's (empty) text.
+        answerDialogs({path("empty")});
+        QTest::keyClick(Form1, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(readAll(path("empty")), QByteArray());
+        QVERIFY(!documentState.needsFileName);
+        QCOMPARE(documentState.currentFileName, path("empty"));
+    }
+
+    void openNormalisesAndSaveWritesBack()
+    {
+        const QString file = path("autorun.inf");
+        writeAll(file, "[autorun]\nopen=a.exe\rlabel=\x8a\xe1r\r\n");
+        documentState = {};
+        setDocument("old", MainView::StartView);
+        answerDialogs({file});
+        Form1->Otvori1->trigger();
+        QCOMPARE(m_dialogsSeen, QStringList{"Otvoriť autorun.inf|autorun.inf"});
+        QCOMPARE(Form1->view(), MainView::EditingView);
+        QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("[autorun]\nopen=a.exe\nlabel=Šár\n"));
+        QVERIFY(!documentState.needsFileName);
+        QCOMPARE(documentState.currentFileName, file);
+        QVERIFY(!Form1->Memo1->document()->isUndoAvailable());
+        // The start button that had the focus is gone: no control has it.
+        QVERIFY(!Form1->focusWidget() || !Form1->focusWidget()->isVisible() ||
+                Form1->focusWidget() == Form1->Memo1);
+
+        answerDialogs({});
+        Form1->Uloi1->trigger();
+        QVERIFY(m_dialogsSeen.isEmpty());
+        QCOMPARE(readAll(file), QByteArray("[autorun]\r\nopen=a.exe\r\nlabel=\x8a\xe1r\r\n"));
+
+        // The open dialog offers the path chosen last.
+        answerDialogs({QString()});
+        Form1->BitBtn4->click();
+        QCOMPARE(m_dialogsSeen, QStringList{"Otvoriť autorun.inf|autorun.inf"});
+        QCOMPARE(Form1->OpenDialog1->selectedFiles().value(0), file);
+    }
+
+    void openAnEmptyFile()
+    {
+        const QString file = path("empty.inf");
+        writeAll(file, "");
+        documentState = {};
+        setDocument("x", MainView::StartView);
+        answerDialogs({file});
+        Form1->BitBtn4->click();
+        QCOMPARE(Form1->view(), MainView::EditingView);
+        QCOMPARE(Form1->documentBytes(), QByteArray());
+        QVERIFY(!documentState.needsFileName);
+    }
+
+    void failedOpenChangesNothing()
+    {
+        ErrorBoxes boxes;
+        documentState = {QStringLiteral("/kept/name.inf"), true};
+        setDocument("unsaved\r\ntext", MainView::StartView);
+        const QString missing = path("missing/autorun.inf");
+        answerDialogs({missing});
+        Form1->Otvori1->trigger();
+        QCOMPARE(boxes.texts,
+                 QStringList{QStringLiteral("Cannot open file \"%1\". No such file or directory.")
+                                 .arg(QDir::toNativeSeparators(missing))});
+        QCOMPARE(Form1->documentBytes(), QByteArray("unsaved\r\ntext"));
+        QCOMPARE(Form1->view(), MainView::StartView);
+        QCOMPARE(documentState.currentFileName, QStringLiteral("/kept/name.inf"));
+        QVERIFY(documentState.needsFileName);
+        QVERIFY(!isBusyPointer());
+    }
+
+    void failedSaveChangesNothing()
+    {
+        ErrorBoxes boxes;
+        const QString folder = path("a-folder");
+        QVERIFY(QDir().mkpath(folder));
+        documentState = {folder, false};
+        setDocument("text\r\n");
+        Form1->BitBtn2->click();
+        QCOMPARE(boxes.texts,
+                 QStringList{QStringLiteral("Cannot create file \"%1\". Is a directory.")
+                                 .arg(QDir::toNativeSeparators(folder))});
+        QCOMPARE(Form1->documentBytes(), QByteArray("text\r\n"));
+        QCOMPARE(documentState.currentFileName, folder);
+        QVERIFY(!documentState.needsFileName);
+        QVERIFY(!isBusyPointer());
+
+        // Through Save As the name is taken before the write fails, so the
+        // next Save tries the same place again without asking.
+        boxes.texts.clear();
+        documentState = {QString(), true};
+        answerDialogs({folder});
+        Form1->BitBtn2->click();
+        QCOMPARE(boxes.texts.size(), 1);
+        QCOMPARE(documentState.currentFileName, folder);
+        QVERIFY(!documentState.needsFileName);
+    }
+
+    void nameTypedWithoutExtensionIsUsedAsTyped()
+    {
+        documentState = {};
+        setDocument("a\r\n");
+        answerDialogs({path("noext")});
+        Form1->BitBtn2->click();
+        QCOMPARE(readAll(path("noext")), QByteArray("a\r\n"));
+        QVERIFY(!QFile::exists(path("noext.inf")));
+    }
+
+    // ---- Views and the tool bar --------------------------------------------------
+
+    void toolBarFollowsTheEditor()
+    {
+        setDocument("abc");
+        Form1->Image1Click();
+        QVERIFY(!Form1->ToolBar1->isVisible());
+        QCOMPARE(Form1->Memo1->y(), 16);
+
+        // Tab moves the focus and does not reach the editor.
+        Form1->BitBtn2->setFocus();
+        QTest::keyClick(Form1->BitBtn2, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), Form1->Memo1);
+        QVERIFY(!Form1->ToolBar1->isVisible());
+
+        QTest::keyClick(Form1->Memo1, Qt::Key_Shift);
+        QVERIFY(Form1->ToolBar1->isVisible());
+        QCOMPARE(Form1->Memo1->y(), 32);
+        QCOMPARE(Form1->Memo1->height(), 273);
+
+        QTest::mouseClick(Form1->Image1, Qt::LeftButton, {}, QPoint(530, 370));
+        QVERIFY(!Form1->ToolBar1->isVisible());
+        QCOMPARE(Form1->Memo1->y(), 16);
+
+        QTest::mouseMove(Form1->Memo1->viewport(), QPoint(20, 20));
+        QTRY_VERIFY(Form1->ToolBar1->isVisible());
+    }
+
+    void newHidesTheToolBar()
+    {
+        setDocument("abc");
+        Form1->Memo1KeyDown();
+        later([] { Form2->close(); });
+        Form1->Nov1->trigger();
+        QCOMPARE(Form1->view(), MainView::StartView);
+        QVERIFY(!Form1->ToolBar1->isVisible());
+        QCOMPARE(Form1->Memo1->y(), 16);
+        QCOMPARE(Form1->documentBytes(), QByteArray("abc"));
+    }
+
+    // ---- Edit actions --------------------------------------------------------------
+
+    void editActionsFollowTheFocusedField()
+    {
+        setDocument("");
+        Form1->BitBtn2->setFocus();
+        QVERIFY(!Form1->EditCopy1->isEnabled());
+        QVERIFY(!Form1->EditSelectAll1->isEnabled());
+
+        Form1->Memo1->setFocus();
+        QVERIFY(!Form1->EditUndo1->isEnabled());
+        QVERIFY(!Form1->EditCut1->isEnabled());
+        QTest::keyClicks(Form1->Memo1, "hello");
+        QVERIFY(Form1->EditUndo1->isEnabled());
+        QVERIFY(Form1->EditSelectAll1->isEnabled());
+        QVERIFY(!Form1->EditCopy1->isEnabled());
+        Form1->EditSelectAll1->trigger();
+        QVERIFY(Form1->EditCut1->isEnabled());
+        QVERIFY(Form1->EditCopy1->isEnabled());
+        QVERIFY(Form1->EditDelete1->isEnabled());
+
+        QGuiApplication::clipboard()->clear();
+        QVERIFY(!Form1->EditPaste1->isEnabled());
+        Form1->ToolButton2->click(); // copy
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("hello"));
+        QVERIFY(Form1->EditPaste1->isEnabled());
+        Form1->ToolButton5->click(); // delete
+        QCOMPARE(Form1->Memo1->toPlainText(), QString());
+        Form1->ToolButton3->click(); // paste
+        Form1->ToolButton3->click();
+        QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("hellohello"));
+        Form1->ToolButton4->click(); // undo
+        QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("hello"));
+    }
+
+    void deleteKeyWithoutSelectionDeletesTheNextCharacter()
+    {
+        setDocument("abc");
+        Form1->Memo1->setFocus();
+        Form1->Memo1->moveCursor(QTextCursor::Start);
+        QVERIFY(!Form1->EditDelete1->isEnabled());
+        QTest::keyClick(Form1->Memo1, Qt::Key_Delete);
+        QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("bc"));
+        QTextCursor c = Form1->Memo1->textCursor();
+        c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        Form1->Memo1->setTextCursor(c);
+        QTest::keyClick(Form1->Memo1, Qt::Key_Delete);
+        QCOMPARE(Form1->Memo1->toPlainText(), QString());
+    }
+
+    void editorKeepsToTheCodePage()
+    {
+        setDocument("");
+        Form1->Memo1->setFocus();
+        for (const QChar c : QStringLiteral("ľ€中")) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(Form1->Memo1, &press);
+        }
+        QGuiApplication::clipboard()->setText(QStringLiteral("a→b\nč"));
+        Form1->Memo1->paste();
+        QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("ľ€?a?b\nč"));
+        QCOMPARE(Form1->documentBytes(), QByteArray("\xbe\x80?a?b\r\n\xe8"));
+    }
+
+    // ---- Shortcut reach --------------------------------------------------------------
+
+    void shortcutsWorkFromTheHelpWindow()
+    {
+        const QString file = path("from-help.inf");
+        documentState = {file, false};
+        setDocument("saved from help\r\n");
+        showWindow(Form4);
+        QTRY_COMPARE(QApplication::activeWindow(), Form4);
+        QTest::keyClick(Form4, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(readAll(file), QByteArray("saved from help\r\n"));
+
+        // Alt+S there opens the main window's file menu.
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : Form4,
+                        Qt::Key_S, Qt::AltModifier);
+        QTRY_VERIFY(Form1->Sbor1->isVisible());
+        Form1->Sbor1->close();
+        Form4->close();
+    }
+
+    void shortcutsRestWhileAModalWindowIsOpen()
+    {
+        const QString file = path("modal.inf");
+        documentState = {file, false};
+        setDocument("x\r\n");
+        bool mainWasEnabled = true;
+        later([&] {
+            mainWasEnabled = Form1->isEnabled();
+            QTest::keyClick(Form2, Qt::Key_S, Qt::ControlModifier);
+            // The main window's close box does nothing now.
+            Form1->close();
+            Form2->close();
+        });
+        Form1->BitBtn1Click();
+        QVERIFY(!mainWasEnabled);
+        QVERIFY(!QFile::exists(file));
+        QVERIFY(Form1->isVisible());
+        QVERIFY(Form1->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

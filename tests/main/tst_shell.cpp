@@ -1,0 +1,198 @@
+// What all windows share: the error box, the busy pointer, modal display,
+// placement and minimising.
+#include "../common/windowset.h"
+#include "main/documentfile.h"
+
+#include <QClipboard>
+#include <QMessageBox>
+
+using namespace vendaro;
+using namespace testing;
+
+class TestShell : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { createWindows(); }
+    void cleanupTestCase() { destroyWindows(); }
+
+    void fullStopRule_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("letter") << "Stream write error"
+                                << "Stream write error.";
+        QTest::newRow("full stop") << "Done."
+                                   << "Done.";
+        QTest::newRow("quote") << "file \"a\""
+                               << "file \"a\"";
+        QTest::newRow("digit") << "code 5"
+                               << "code 5.";
+        QTest::newRow("slash (47)") << "a/"
+                                    << "a/.";
+        QTest::newRow("hyphen (45)") << "a-"
+                                     << "a-";
+        QTest::newRow("letter with caron") << "súbor č"
+                                           << "súbor č.";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void fullStopRule()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(errorBoxText(message), shown);
+    }
+
+    void errorBoxLooksAndCopies()
+    {
+        QString caption, text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        later([&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            caption = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+            box->accept();
+        });
+        showErrorBox(QStringLiteral("Stream write error"));
+        QCOMPARE(caption, QStringLiteral("Vendaro 2"));
+        QCOMPARE(text, QStringLiteral("Stream write error."));
+        QCOMPARE(icon, QMessageBox::Critical);
+        const QString copied = QGuiApplication::clipboard()->text();
+        QVERIFY(copied.contains(QStringLiteral("Vendaro 2")));
+        QVERIFY(copied.contains(QStringLiteral("Stream write error.")));
+    }
+
+    void failedCommandEndsWithNormalPointer()
+    {
+        ErrorBoxes boxes;
+        runCommand([] {
+            setBusyPointer();
+            throw FileError(QStringLiteral("Stream write error"));
+        });
+        QCOMPARE(boxes.texts, QStringList{"Stream write error."});
+        QVERIFY(!isBusyPointer());
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    }
+
+    void modalWindowHasTheNormalPointer()
+    {
+        // Closed without a pointer change: the busy pointer comes back.
+        bool busyInside = true;
+        setBusyPointer();
+        later([&] {
+            busyInside = isBusyPointer();
+            Form3->close();
+        });
+        showModal(Form3, Form1);
+        QVERIFY(!busyInside);
+        QVERIFY(isBusyPointer());
+
+        // A command changed the pointer meanwhile: the normal one stays.
+        later([&] {
+            setBusyPointer();
+            setNormalPointer();
+            Form3->close();
+        });
+        showModal(Form3, Form1);
+        QVERIFY(!isBusyPointer());
+    }
+
+    void modalDisablesOnlyWindowsOpenBefore()
+    {
+        Form1->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), Form1);
+        bool mainEnabled = true, helpEnabled = false, aboutOnTop = false;
+        later([&] {
+            mainEnabled = Form1->isEnabled();
+            // A window first shown now can be used.
+            showWindow(Form4);
+            helpEnabled = Form4->isEnabled();
+            aboutOnTop = Form2->isVisible();
+            Form2->close();
+        });
+        showModal(Form2, Form1);
+        QVERIFY(!mainEnabled);
+        QVERIFY(helpEnabled);
+        QVERIFY(aboutOnTop);
+        QVERIFY(Form1->isEnabled());
+        QTRY_COMPARE(QApplication::activeWindow(), Form1);
+
+        // The help window, open before the next modal window, rests until it
+        // closes.
+        bool helpEnabledNow = true;
+        later([&] {
+            helpEnabledNow = Form4->isEnabled();
+            Form2->close();
+        });
+        showModal(Form2, Form1);
+        QVERIFY(!helpEnabledNow);
+        QVERIFY(Form4->isEnabled());
+        Form4->close();
+    }
+
+    void focusComesBackAfterAModalWindow()
+    {
+        Form1->setView(MainView::EditingView);
+        Form1->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), Form1);
+        Form1->BitBtn3->setFocus();
+        later([] { Form3->close(); });
+        showModal(Form3, Form1);
+        QTRY_COMPARE(QApplication::focusWidget(), Form1->BitBtn3);
+        Form1->setView(MainView::StartView);
+    }
+
+    void placementAtFirstAndLaterDisplays()
+    {
+        QWidget probe;
+        probe.setFixedSize(100, 50);
+        showWindow(&probe);
+        const QRect main = Form1->frameGeometry();
+        QCOMPARE(probe.x(), std::max(0, main.x() + (main.width() - 100) / 2));
+        QCOMPARE(probe.y(), std::max(0, main.y() + (main.height() - 50) / 2));
+        probe.move(3, 4);
+        probe.hide();
+        showWindow(&probe);
+        QCOMPARE(probe.pos(), QPoint(3, 4));
+    }
+
+    void minimisingTakesEveryWindow()
+    {
+        showWindow(Form4);
+        QVERIFY(Form4->isVisible());
+        Form1->showMinimized();
+        QTRY_VERIFY(!Form4->isVisible());
+        Form1->showNormal();
+        QTRY_VERIFY(Form4->isVisible());
+        Form4->close();
+    }
+
+    void enterPressesTheFocusedButtonEscapeDoesNothing()
+    {
+        Form1->setView(MainView::StartView);
+        Form1->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), Form1);
+        Form1->BitBtn1->setFocus();
+        int runs = 0;
+        later([&] {
+            ++runs;
+            // Escape does not close the wizard.
+            QTest::keyClick(Form2, Qt::Key_Escape);
+            later([&] {
+                QVERIFY(Form2->isVisible());
+                Form2->close();
+            });
+        });
+        QTest::keyClick(Form1->BitBtn1, Qt::Key_Return);
+        QCOMPARE(runs, 1);
+        QVERIFY(!Form2->isVisible());
+    }
+};
+
+QTEST_MAIN(TestShell)
+#include "tst_shell.moc"
