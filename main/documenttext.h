@@ -8,7 +8,8 @@
 #include <QString>
 #include <QStringView>
 
-namespace vendaro {
+namespace vendaro
+{
 
 // Every CR LF, lone CR and lone LF becomes CR LF.
 QByteArray normalizeLineEnds(QByteArrayView bytes);
