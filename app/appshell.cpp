@@ -283,6 +283,8 @@ void showModal(QWidget *window, QWidget *owner)
     const unsigned pointerMark = g_pointerChanges;
 
     QPointer<QWidget> previouslyActive = QApplication::activeWindow();
+    if (!previouslyActive)
+        previouslyActive = owner;
     // Disabling a window takes the focus from its controls: each window's
     // focused control is noted, to give it back afterwards.
     QList<std::pair<QPointer<QWidget>, QPointer<QWidget>>> disabled;

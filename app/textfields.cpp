@@ -57,15 +57,19 @@ void CodePageMemo::insertFromMimeData(const QMimeData *source)
     QPlainTextEdit::insertFromMimeData(&plain);
 }
 
-SingleLineValidator::SingleLineValidator(QLineEdit *field) : QValidator(field), m_field(field) {}
+SingleLineValidator::SingleLineValidator(QLineEdit *field)
+    : QValidator(field), m_before(field->text())
+{
+    connect(field, &QLineEdit::textChanged, this, [this](const QString &text) { m_before = text; });
+}
 
 QValidator::State SingleLineValidator::validate(QString &input, int &pos) const
 {
     QString fixed = input;
     if (std::any_of(fixed.cbegin(), fixed.cend(), isLineBreak)) {
-        // The field still shows the text before this change: what is new is
-        // what lies between the common beginning and the common end.
-        const QString before = m_field->text();
+        // What is new lies between the common beginning and the common end
+        // of the texts before and after the change.
+        const QString &before = m_before;
         qsizetype head = 0;
         const qsizetype shorter = std::min(before.size(), fixed.size());
         while (head < shorter && before[head] == fixed[head])

@@ -34,7 +34,9 @@ public:
     State validate(QString &input, int &pos) const override;
 
 private:
-    QLineEdit *m_field;
+    // The field's text before the change being checked (the field already
+    // holds the changed text while it is checked).
+    QString m_before;
 };
 
 // Gives every single-line field of the window the validator above.

@@ -1,0 +1,424 @@
+// The wizard window with Create, New and Edit.
+#include "../common/windowset.h"
+#include "main/documentfile.h"
+
+#include <QClipboard>
+#include <QFileDialog>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTemporaryDir>
+
+using namespace vendaro;
+using namespace testing;
+
+namespace
+{
+
+void clearWizard()
+{
+    for (QLineEdit *e :
+         {Form2->Edit1, Form2->Edit2, Form2->Edit3, Form2->Edit4, Form2->Edit5, Form2->Edit6})
+        e->clear();
+    Form2->CheckBox1->setChecked(false);
+    TForm2::setItemIndex(Form2->RadioGroup1, -1);
+    TForm2::setItemIndex(Form2->RadioGroup2, -1);
+}
+
+QRadioButton *item(QGroupBox *group, int index)
+{
+    return group->findChildren<QRadioButton *>(QString(), Qt::FindDirectChildrenOnly).value(index);
+}
+
+// Runs Create (or `start`) and, inside the wizard, `inside`; then Finish.
+void runWizard(
+    const std::function<void()> &inside, bool finish = true,
+    const std::function<void()> &start = [] { Form1->BitBtn1->click(); })
+{
+    later([=] {
+        QVERIFY(Form2->isVisible());
+        QVERIFY(QTest::qWaitFor([] { return QApplication::activeWindow() == Form2; }));
+        inside();
+        if (finish)
+            Form2->Button4->click();
+        else
+            Form2->close();
+    });
+    start();
+    QVERIFY(!Form2->isVisible());
+}
+
+} // namespace
+
+class TestWizard : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_runtime;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // The temporary file goes to a runtime folder of the test's own.
+        QVERIFY(m_runtime.isValid());
+        QFile::setPermissions(m_runtime.path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
+        createWindows();
+    }
+    void cleanupTestCase() { destroyWindows(); }
+    void init()
+    {
+        clearWizard();
+        Form1->setView(MainView::StartView);
+        Form1->setDocumentBytes("");
+        Form1->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), Form1);
+    }
+
+    void wizardHasItsShape()
+    {
+        QCOMPARE(Form2->windowTitle(), QStringLiteral("Vytvoriť nový autorun"));
+        QCOMPARE(Form2->size(), QSize(394, 339));
+        QCOMPARE(Form2->PageControl1->geometry(), QRect(24, 16, 337, 297));
+        QCOMPARE(Form2->Image2->geometry(), QRect(377, 1, 16, 16));
+        QCOMPARE(Form2->Image2->cursor().shape(), Qt::PointingHandCursor);
+        QStringList tabs;
+        for (int i = 0; i < Form2->PageControl1->count(); ++i)
+            tabs << Form2->PageControl1->tabText(i);
+        QCOMPARE(tabs, QStringList({"Krok 1", "Krok 2", "Krok 3", "Krok 4"}));
+        for (QPushButton *b : {Form2->Button1, Form2->Button2, Form2->Button3, Form2->Button4}) {
+            QCOMPARE(b->text(), QStringLiteral(">>"));
+            QCOMPARE(b->geometry(), QRect(8, 224, 313, 25));
+        }
+        QCOMPARE(Form2->Edit6->geometry(), QRect(24, 192, 289, 21));
+        QCOMPARE(Form2->Label12->text(),
+                 QStringLiteral("napr. mojprogram.exe / www.example.com / mojasprava"));
+        // The question mark's white corners are see-through.
+        const QImage mark = Form2->Image2->pixmap().toImage();
+        QVERIFY(!mark.isNull());
+        QVERIFY(!Form2->Image2->pixmap().mask().isNull());
+    }
+
+    void firstDisplayFocusesTheTabStrip()
+    {
+        QWidget *focused = nullptr;
+        runWizard([&] { focused = QApplication::focusWidget(); }, false);
+        QCOMPARE(focused, Form2->PageControl1->tabBar());
+    }
+
+    void finishWithNothingChosen()
+    {
+        Form1->setView(MainView::EditingView);
+        Form1->setDocumentBytes("typed by hand\r\n[other]\r\nx=1\r\n");
+        documentState = {QStringLiteral("/some/file.inf"), false};
+        bool pointerNormalInside = false;
+        runWizard([&] { pointerNormalInside = !isBusyPointer(); });
+        QVERIFY(pointerNormalInside);
+        QCOMPARE(Form1->documentBytes(), QByteArray("[autorun]\r\nIcon=\r\nAction=\r\nLabel=\r\n"));
+        QCOMPARE(Form1->view(), MainView::EditingView);
+        QVERIFY(documentState.needsFileName);
+        QVERIFY(!Form1->Memo1->document()->isUndoAvailable());
+        QVERIFY(!Form1->EditUndo1->isEnabled());
+        QVERIFY(!isBusyPointer());
+    }
+
+    void createFocusesTheEditorAtTheEnd()
+    {
+        Form1->BitBtn1->setFocus();
+        runWizard([] { Form2->Edit1->setText(QStringLiteral("a.exe")); });
+        QTRY_COMPARE(QApplication::focusWidget(), Form1->Memo1);
+        QCOMPARE(Form1->Memo1->textCursor().position(),
+                 Form1->Memo1->document()->characterCount() - 1);
+    }
+
+    void answersSurviveAndEveryRunStartsAtPageOne()
+    {
+        runWizard([] {
+            Form2->Button1->click();
+            Form2->Edit1->setText(QStringLiteral("first"));
+            Form2->CheckBox1->setChecked(true);
+            Form2->PageControl1->setCurrentIndex(3);
+        });
+        int page = -1;
+        QString kept;
+        bool ticked = false;
+        runWizard(
+            [&] {
+                page = Form2->PageControl1->currentIndex();
+                kept = Form2->Edit1->text();
+                ticked = Form2->CheckBox1->isChecked();
+            },
+            false);
+        QCOMPARE(page, 0);
+        QCOMPARE(kept, QStringLiteral("first"));
+        QVERIFY(ticked);
+    }
+
+    void closeBoxLeavesDocumentAndView()
+    {
+        Form1->setView(MainView::EditingView);
+        Form1->setDocumentBytes("kept\r\n");
+        documentState = {QStringLiteral("/x.inf"), false};
+        runWizard([] { Form2->Edit1->setText(QStringLiteral("ignored")); }, false);
+        QCOMPARE(Form1->documentBytes(), QByteArray("kept\r\n"));
+        QCOMPARE(Form1->view(), MainView::EditingView);
+        QVERIFY(documentState.needsFileName);
+    }
+
+    void nextButtonsMoveTheFocus()
+    {
+        QStringList seen;
+        runWizard(
+            [&] {
+                const auto note = [&] { seen << QApplication::focusWidget()->objectName(); };
+                Form2->Button1->click();
+                note();
+                Form2->Button2->click();
+                note();
+                Form2->Button3->click();
+                note();
+                QCOMPARE(Form2->PageControl1->currentIndex(), 3);
+            },
+            false);
+        QCOMPARE(seen, QStringList({"Edit1", "Edit2", "CheckBox1"}));
+    }
+
+    void tabSkipsARadioGroupWithoutChoice()
+    {
+        QStringList order;
+        runWizard(
+            [&] {
+                Form2->PageControl1->setCurrentIndex(3);
+                Form2->CheckBox1->setFocus();
+                for (int i = 0; i < 3; ++i) {
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                    order << QApplication::focusWidget()->objectName();
+                }
+                item(Form2->RadioGroup2, 1)->setChecked(true);
+                Form2->Edit5->setFocus();
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                order << QApplication::focusWidget()->objectName();
+            },
+            false);
+        QCOMPARE(order, QStringList({"Edit5", "Edit6", "Button4", "RadioGroup2Item1"}));
+    }
+
+    void pageTwoHintsFollowTheChoice_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("label2");
+        QTest::addColumn<QString>("label13");
+        QTest::newRow("run") << 0 << "Program, ktorý sa má spustiť"
+                             << "napr. mojprogram.exe";
+        QTest::newRow("page") << 1 << "Webová stránka, ktorá sa má zobraziť"
+                              << "napr. www.example.com";
+        QTest::newRow("message") << 2 << "Správa, ktorá sa má zobraziť"
+                                 << "napr. mojasprava";
+    }
+    void pageTwoHintsFollowTheChoice()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, label2);
+        QFETCH(QString, label13);
+        QStringList byButton, byCtrlTab, unchanged;
+        runWizard(
+            [&] {
+                item(Form2->RadioGroup1, kind)->setChecked(true);
+                Form2->Button1->click();
+                byButton << Form2->Label2->text() << Form2->Label13->text();
+                // Back round with Ctrl+Shift+Tab from page 1 to page 4, 3, 2.
+                Form2->PageControl1->setCurrentIndex(0);
+                TForm2::setItemIndex(Form2->RadioGroup1, (kind + 1) % 3);
+                item(Form2->RadioGroup1, kind)->setChecked(true);
+                Form2->PageControl1->tabBar()->setFocus();
+                for (int i = 0; i < 3; ++i)
+                    QTest::keyClick(Form2->PageControl1->tabBar(), Qt::Key_Backtab,
+                                    Qt::ControlModifier | Qt::ShiftModifier);
+                QCOMPARE(Form2->PageControl1->currentIndex(), 1);
+                byCtrlTab << Form2->Label2->text() << Form2->Label13->text();
+                // With no choice the hints stay.
+                TForm2::setItemIndex(Form2->RadioGroup1, -1);
+                QTest::keyClick(Form2->PageControl1->tabBar(), Qt::Key_Tab, Qt::ControlModifier);
+                QTest::keyClick(Form2->PageControl1->tabBar(), Qt::Key_Tab, Qt::ControlModifier);
+                QTest::keyClick(Form2->PageControl1->tabBar(), Qt::Key_Tab, Qt::ControlModifier);
+                QCOMPARE(Form2->PageControl1->currentIndex(), 0); // wrapped
+                QTest::keyClick(Form2->PageControl1->tabBar(), Qt::Key_Tab, Qt::ControlModifier);
+                unchanged << Form2->Label2->text() << Form2->Label13->text();
+            },
+            false);
+        QCOMPARE(byButton, QStringList({label2, label13}));
+        QCOMPARE(byCtrlTab, byButton);
+        QCOMPARE(unchanged, byButton);
+    }
+
+    void newKeepsTheHiddenTextForSave()
+    {
+        QTemporaryDir dir;
+        Form1->setView(MainView::EditingView);
+        Form1->setDocumentBytes("my text\r\n");
+        documentState = {dir.filePath("a.inf"), false};
+        runWizard([] {}, false, [] { Form1->Nov1->trigger(); });
+        QCOMPARE(Form1->view(), MainView::StartView);
+        QVERIFY(documentState.needsFileName);
+        TForm1::setDialogRunner([&](QFileDialog *) { return dir.filePath("b.inf"); });
+        Form1->Uloi1->trigger();
+        TForm1::setDialogRunner({});
+        QFile saved(dir.filePath("b.inf"));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QByteArray("my text\r\n"));
+    }
+
+    void singleLineFieldsKeepOneLineAndTheCodePage()
+    {
+        runWizard(
+            [] {
+                Form2->Button1->click();
+                Form2->Edit1->setText(QStringLiteral("ab"));
+                Form2->Edit1->setCursorPosition(1);
+                QGuiApplication::clipboard()->setText(QStringLiteral("X→\nOpen=evil.exe"));
+                Form2->Edit1->paste();
+            },
+            true);
+        QCOMPARE(Form2->Edit1->text(), QStringLiteral("aX?b"));
+    }
+
+    void generatedFromAllAnswers()
+    {
+        runWizard([] {
+            item(Form2->RadioGroup1, 0)->setChecked(true);
+            Form2->Edit1->setText(QStringLiteral("Start.exe"));
+            Form2->Edit2->setText(QStringLiteral("Icon.ico"));
+            Form2->Edit3->setText(QStringLiteral("Spustiť menu"));
+            Form2->Edit4->setText(QStringLiteral("Software disk"));
+            Form2->CheckBox1->setChecked(true);
+            Form2->Edit5->setText(QStringLiteral("webstránka"));
+            item(Form2->RadioGroup2, 1)->setChecked(true);
+            Form2->Edit6->setText(QStringLiteral("www.example.com"));
+        });
+        QCOMPARE(Form1->documentBytes(),
+                 QByteArray("[autorun]\r\nOpen=Start.exe\r\nIcon=Icon.ico\r\n"
+                            "Action=Spusti\x9d menu\r\nLabel=Software disk\r\n"
+                            "Shell\\Option1=webstr\xe1nka\r\n"
+                            "Shell\\Option1\\Command=cmd.exe /c \"start www.example.com\"\r\n"));
+    }
+
+    // ---- Edit ----------------------------------------------------------------------
+
+    void editRoundTrip()
+    {
+        // A text the wizard made comes back the same through Edit; lines
+        // of other sections are dropped.
+        runWizard([] {
+            item(Form2->RadioGroup1, 2)->setChecked(true);
+            Form2->Edit1->setText(QStringLiteral("Ahoj svet"));
+            Form2->Edit2->setText(QStringLiteral("a b.ico"));
+            Form2->Edit3->setText(QStringLiteral("x=y \"q\""));
+            Form2->Edit4->setText(QStringLiteral("Môj disk"));
+            Form2->CheckBox1->setChecked(true);
+            Form2->Edit5->setText(QStringLiteral("Čítaj"));
+            item(Form2->RadioGroup2, 1)->setChecked(true);
+            Form2->Edit6->setText(QStringLiteral("www.example.com"));
+        });
+        const QByteArray made = Form1->documentBytes();
+        Form1->setDocumentBytes(made + "[other]\r\nkey=value\r\n");
+        clearWizard();
+        Form1->BitBtn3->setFocus();
+        bool pointerNormalInside = false;
+        QStringList fields;
+        runWizard(
+            [&] {
+                pointerNormalInside = !isBusyPointer();
+                fields << Form2->Edit1->text() << Form2->Edit6->text();
+                QVERIFY(Form2->CheckBox1->isChecked());
+                QCOMPARE(TForm2::itemIndex(Form2->RadioGroup1), 0);
+                QCOMPARE(TForm2::itemIndex(Form2->RadioGroup2), 0);
+                QCOMPARE(Form2->PageControl1->currentIndex(), 0);
+            },
+            true, [] { Form1->BitBtn3->click(); });
+        QVERIFY(pointerNormalInside);
+        QCOMPARE(fields, QStringList({"msg * Ahoj svet", "cmd.exe /c \"start www.example.com\""}));
+        QCOMPARE(Form1->documentBytes(), made);
+        QVERIFY(!isBusyPointer());
+        QTRY_COMPARE(QApplication::focusWidget(), Form1->BitBtn3);
+        QVERIFY(documentState.needsFileName);
+
+        // The temporary file holds the document as Save writes it.
+        QFile temp(Form1->gettemp() + QStringLiteral("autorun.ini"));
+        QVERIFY(temp.open(QIODevice::ReadOnly));
+        QCOMPARE(temp.readAll(), made + "[other]\r\nkey=value\r\n");
+    }
+
+    void editOfATextWithoutCustomEntry()
+    {
+        Form2->CheckBox1->setChecked(true);
+        Form2->Edit5->setText(QStringLiteral("old"));
+        Form1->setView(MainView::EditingView);
+        Form1->setDocumentBytes("[Autorun]\r\nOPEN=x.exe\r\n");
+        QString open, custom;
+        bool ticked = false;
+        runWizard(
+            [&] {
+                open = Form2->Edit1->text();
+                custom = Form2->Edit5->text();
+                ticked = Form2->CheckBox1->isChecked();
+            },
+            true, [] { Form1->BitBtn3->click(); });
+        QCOMPARE(open, QStringLiteral("x.exe"));
+        QCOMPARE(custom, QString());
+        QVERIFY(ticked); // left as it was
+        QCOMPARE(Form1->documentBytes(),
+                 QByteArray("[autorun]\r\nOpen=x.exe\r\nIcon=\r\nAction=\r\nLabel=\r\n"
+                            "Shell\\Option1=\r\nShell\\Option1\\Command=\r\n"));
+    }
+
+    void editClosedWithoutFinishKeepsTheText()
+    {
+        Form1->setView(MainView::EditingView);
+        Form1->setDocumentBytes("[autorun]\r\nopen=a\r\n");
+        documentState = {QStringLiteral("/f.inf"), false};
+        bool busyAfter = false;
+        runWizard([] {}, false,
+                  [&] {
+                      Form1->BitBtn3->click();
+                      busyAfter = isBusyPointer();
+                  });
+        QCOMPARE(Form1->documentBytes(), QByteArray("[autorun]\r\nopen=a\r\n"));
+        QVERIFY(documentState.needsFileName);
+        QVERIFY(!busyAfter);
+    }
+
+    void editWithAnUnwritableTemporaryFile()
+    {
+        ErrorBoxes boxes;
+        const QString temp = Form1->gettemp() + QStringLiteral("autorun.ini");
+        QFile::remove(temp);
+        QVERIFY(QDir().mkpath(temp)); // a folder where the file should be
+        Form2->Edit1->setText(QStringLiteral("kept"));
+        Form1->setView(MainView::EditingView);
+        Form1->setDocumentBytes("[autorun]\r\nopen=new\r\n");
+        bool shown = false;
+        later([&] {
+            shown = Form2->isVisible();
+            Form2->close();
+        });
+        Form1->BitBtn3->click();
+        QDir(temp).removeRecursively();
+        QVERIFY(!shown);
+        QCOMPARE(boxes.texts,
+                 QStringList{QStringLiteral("Cannot create file \"%1\". Is a directory.")
+                                 .arg(QDir::toNativeSeparators(temp))});
+        QCOMPARE(Form2->Edit1->text(), QStringLiteral("kept"));
+        QVERIFY(!isBusyPointer());
+        QCoreApplication::processEvents();
+    }
+
+    void temporaryFolderIsPrivateAndEndsWithASeparator()
+    {
+        const QString folder = Form1->gettemp();
+        QVERIFY(folder.endsWith(u'/') || folder.endsWith(u'\\'));
+        QCOMPARE(QDir(folder).absolutePath(), QDir(m_runtime.path()).absolutePath());
+    }
+};
+
+QTEST_MAIN(TestWizard)
+#include "tst_wizard.moc"
