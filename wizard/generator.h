@@ -4,7 +4,8 @@
 #include <QByteArray>
 #include <QList>
 
-namespace vendaro {
+namespace vendaro
+{
 
 // What a command does; the value is the index of the chosen radio item.
 enum class LaunchKind { NoAction = -1, RunProgram = 0, ShowPage = 1, ShowMessage = 2 };
