@@ -6,7 +6,8 @@
 #include <QByteArrayView>
 #include <QString>
 
-namespace vendaro {
+namespace vendaro
+{
 
 class IniReader
 {
@@ -22,8 +23,7 @@ public:
 
     // The same rules applied to file bytes already in memory (used by the
     // reader itself off Windows, and by tests and fuzzing everywhere).
-    static QByteArray valueIn(QByteArrayView fileBytes, QByteArrayView section,
-                              QByteArrayView key);
+    static QByteArray valueIn(QByteArrayView fileBytes, QByteArrayView section, QByteArrayView key);
 
 private:
     QString m_path;
