@@ -3,7 +3,8 @@
 
 #include <QString>
 
-namespace vendaro {
+namespace vendaro
+{
 
 // The program's home page: full address with scheme.
 extern const QString ProgramPageAddress;

@@ -1,0 +1,40 @@
+#include "help/weblinks.h"
+
+#include <QTest>
+
+using namespace vendaro;
+
+class TestWebLinks : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void addresses();
+    void commandLine();
+};
+
+void TestWebLinks::addresses()
+{
+    QCOMPARE(withoutScheme(ProgramPageAddress),
+             QStringLiteral("www.tatrasoft.example.com/programs"));
+    QCOMPARE(withoutSchemeAndFirstHostPart(ProgramPageAddress),
+             QStringLiteral("tatrasoft.example.com/programs"));
+    // The maker's site is the program page's host alone.
+    QCOMPARE(withoutScheme(ProgramPageAddress), MakerSiteAddress + QStringLiteral("/programs"));
+    QCOMPARE(withoutScheme(MakerSiteAddress), MakerSiteAddress);
+    QCOMPARE(withoutSchemeAndFirstHostPart(QStringLiteral("https://localhost/a.b")),
+             QStringLiteral("localhost/a.b"));
+    QCOMPARE(DeveloperCredit, QString::fromUtf8("kamo - Kamil Horv\xC3\xA1th"));
+    QCOMPARE(DesignerName, QString::fromUtf8("Zuzana Kr\xC3\xA1\xC4\xBE\x6F\x76\xC3\xA1"));
+}
+
+void TestWebLinks::commandLine()
+{
+    QCOMPARE(webCommandLine(ProgramPageAddress),
+             QStringLiteral("cmd.exe /c \"start http://www.tatrasoft.example.com/programs\""));
+    QCOMPARE(webCommandLine(MakerSiteAddress),
+             QStringLiteral("cmd.exe /c \"start www.tatrasoft.example.com\""));
+}
+
+QTEST_GUILESS_MAIN(TestWebLinks)
+#include "tst_weblinks.moc"
