@@ -1,7 +1,67 @@
 #include "help/about.h"
+
+#include "app/appshell.h"
+#include "help/help.h"
+#include "help/openweb.h"
+#include "help/weblinks.h"
+
+#include <QMouseEvent>
+
+using namespace vendaro;
+
 TForm3 *Form3 = nullptr;
+
 TForm3::TForm3(QWidget *parent) : QWidget(parent)
 {
-    setWindowTitle(QStringLiteral("O programe"));
+    setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(256, 220);
+    Image1->lower();
+
+    Label3->setText(withoutScheme(ProgramPageAddress));
+    Label4->setText(MakerMailAddress);
+    Label6->setText(DeveloperCredit);
+    Label7->setText(QStringLiteral("Design - ") + DesignerName);
+
+    Image1->setAccessibleName(QStringLiteral("Obrázok programu Vendaro"));
+    Button1->setAccessibleName(Button1->text());
+    connect(Button1, &QPushButton::clicked, this,
+            [this] { runCommand([this] { Button1Click(); }); });
+    Label3->installEventFilter(this);
+
+    prepareWindow(this);
+    for (QLabel *label : {Label1, Label2, Label3, Label4, Label5, Label6, Label7}) {
+        label->setAccessibleName(label->text());
+        fitLabelToText(label);
+    }
+}
+
+void TForm3::Button1Click()
+{
+    close();
+}
+
+void TForm3::Label3Click()
+{
+    openWebAddress(ProgramPageAddress);
+}
+
+// The only button holds the focus at each display, so Enter and Space close
+// the box.
+void TForm3::showEvent(QShowEvent *event)
+{
+    Button1->setFocus();
+    QWidget::showEvent(event);
+}
+
+bool TForm3::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Label3 && event->type() == QEvent::MouseButtonRelease) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton &&
+            Label3->rect().contains(mouse->position().toPoint()))
+            runCommand([this] { Label3Click(); });
+    }
+    return QWidget::eventFilter(watched, event);
 }
