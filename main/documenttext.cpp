@@ -108,6 +108,9 @@ QString documentToEditor(QByteArrayView bytes)
             o += k;
             if (k == 16)
                 continue;
+            dst[o++] = u'\n';
+            i += i + 1 < n && src[i + 1] == '\n' ? 2 : 1;
+            continue;
         }
 #endif
         const unsigned char c = src[i++];
