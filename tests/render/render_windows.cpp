@@ -1,0 +1,71 @@
+// Renders every window of the program, and every page of the tabbed ones, to
+// PNG files in the folder given on the command line (default: current one).
+#include "../common/windowset.h"
+
+#include <QDir>
+#include <QTabWidget>
+
+namespace
+{
+
+bool save(QWidget *window, const QString &folder, const QString &name)
+{
+    window->ensurePolished();
+    const QString file = QDir(folder).filePath(name + QStringLiteral(".png"));
+    const bool ok = window->grab().save(file);
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(file));
+    return ok;
+}
+
+bool savePages(QWidget *window, QTabWidget *pages, const QString &folder, const QString &name)
+{
+    bool ok = true;
+    const int kept = pages->currentIndex();
+    for (int i = 0; i < pages->count(); ++i) {
+        pages->setCurrentIndex(i);
+        ok &= save(window, folder, QStringLiteral("%1-page%2").arg(name).arg(i + 1));
+    }
+    pages->setCurrentIndex(kept);
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    QDir().mkpath(folder);
+
+    testing::createWindows();
+    bool ok = save(Form1, folder, QStringLiteral("main-start"));
+
+    Form1->setView(vendaro::MainView::EditingView);
+    Form1->setDocumentBytes("[autorun]\r\nOpen=Start.exe\r\nIcon=Icon.ico\r\n"
+                            "Action=Spusti\x9d menu\r\nLabel=Software disk\r\n"
+                            "Shell\\Option1=webstr\xe1nka\r\n"
+                            "Shell\\Option1\\Command=cmd.exe /c \"start www.example.com\"\r\n");
+    ok &= save(Form1, folder, QStringLiteral("main-editing"));
+    Form1->Memo1MouseMove();
+    ok &= save(Form1, folder, QStringLiteral("main-editing-toolbar"));
+
+    Form2->show();
+    ok &= savePages(Form2, Form2->PageControl1, folder, QStringLiteral("wizard"));
+    Form2->hide();
+
+    Form3->show();
+    ok &= save(Form3, folder, QStringLiteral("about"));
+    Form3->hide();
+
+    Form4->show();
+    if (auto *pages = Form4->findChild<QTabWidget *>(QStringLiteral("PageControl1")))
+        ok &= savePages(Form4, pages, folder, QStringLiteral("help"));
+    else
+        ok &= save(Form4, folder, QStringLiteral("help"));
+    Form4->hide();
+
+    testing::destroyWindows();
+    return ok ? 0 : 1;
+}
