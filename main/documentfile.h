@@ -38,20 +38,26 @@ QString streamWriteErrorText();
 
 // Reads the whole file and returns its bytes with line ends normalised to
 // CR LF. Throws FileError("Cannot open file ...") when it cannot be read.
-// A file holding zero bytes: a UTF-16 file with a byte-order mark whose every
-// character fits Windows-1250 is converted; any other is refused.
+// A file without zero bytes is taken byte for byte; no byte-order mark is
+// recognised. A file holding zero bytes is converted when it is UTF-16 with a
+// byte-order mark (FF FE or FE FF) and an even length whose every character
+// fits Windows-1250 (so no U+0000 and no surrogate); the mark is dropped. Any
+// other is refused: "... The file holds zero bytes, so it is not a
+// single-byte text file".
 QByteArray readDocumentFile(const QString &path);
 
 // Writes the bytes exactly as they stand. The new content goes to a
 // temporary file beside the target and replaces it only when written in full;
-// the earlier file's permissions are kept.
+// the earlier file's permissions are kept. A symbolic link at the path is
+// followed: the file it names is replaced, the link stays.
 // Throws FileError("Cannot create file ...") when the target cannot be
 // written (nothing is written then) and FileError("Stream write error") when
 // the write fails part-way (the earlier file stays intact).
 void writeDocumentFile(const QString &path, QByteArrayView bytes);
 
 // Like writeDocumentFile, for the program's own temporary file: a symbolic
-// link standing at the path is removed, never followed.
+// link standing at the path is removed, never followed, and a new file is
+// readable by its owner alone.
 void writePrivateFile(const QString &path, QByteArrayView bytes);
 
 // The folder for the program's temporary file, ending with a path separator:

@@ -22,7 +22,19 @@ public:
     QByteArray value(QByteArrayView section, QByteArrayView key) const;
 
     // The same rules applied to file bytes already in memory (used by the
-    // reader itself off Windows, and by tests and fuzzing everywhere).
+    // reader itself off Windows, and by tests and fuzzing everywhere):
+    // - CR LF, LF and a lone CR end a line; no byte-order mark is recognised;
+    // - blanks (space, tab) around names and values and inside a header's
+    //   brackets are ignored; text after a header's "]" is ignored; a line
+    //   starting with "[" but without "]" is an ordinary line;
+    // - a line whose first non-blank character is ";" is a comment; there are
+    //   no comments at the end of a line;
+    // - a key line holds "="; the value is all after the first "=", less one
+    //   matching pair of outer double or single quotes;
+    // - the first key of a name wins, and only the first section of a name is
+    //   searched; lines before the first header belong to no section;
+    // - names match without regard to case, Windows-1250 letters included;
+    // - a value ends at a zero byte and is cut at MaxValueLength bytes.
     static QByteArray valueIn(QByteArrayView fileBytes, QByteArrayView section, QByteArrayView key);
 
 private:
