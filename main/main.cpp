@@ -55,6 +55,9 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     memoPalette.setColor(QPalette::Base, QColor(119, 173, 195));
     Memo1->setPalette(memoPalette);
     Memo1->setFrameShape(QFrame::StyledPanel);
+    Memo1->setAccessibleName(QStringLiteral("Text súboru autorun.inf"));
+    Image1->setAccessibleName(QStringLiteral("Pozadie"));
+    ToolBar1->setAccessibleName(QStringLiteral("Panel úprav"));
     Memo1->viewport()->setMouseTracking(true);
 
     // Tool bar pictures: one strip of six 16 x 16 images.

@@ -54,6 +54,17 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent)
 
     Label12->setText(QStringLiteral("napr. mojprogram.exe / ") + ExampleWebAddress +
                      QStringLiteral(" / mojasprava"));
+    // Screen readers name each field after the label above it.
+    Label2->setBuddy(Edit1);
+    Label3->setBuddy(Edit2);
+    Label5->setBuddy(Edit3);
+    Label8->setBuddy(Edit4);
+    Label9->setBuddy(Edit5);
+    Label10->setBuddy(RadioGroup2);
+    Edit6->setAccessibleName(QStringLiteral("Cieľ akcie položky"));
+    Image1->setAccessibleName(QStringLiteral("Pozadie"));
+    Image2->setAccessibleName(QStringLiteral("Pomoc"));
+    PageControl1->setAccessibleName(QStringLiteral("Kroky sprievodcu"));
     for (QLabel *label : findChildren<QLabel *>())
         if (label != Image1 && label != Image2)
             label->adjustSize();

@@ -3,7 +3,9 @@
 #include "../common/windowset.h"
 #include "main/documentfile.h"
 
+#include <QAccessible>
 #include <QClipboard>
+#include <QGroupBox>
 #include <QMessageBox>
 
 using namespace vendaro;
@@ -170,6 +172,30 @@ private Q_SLOTS:
         Form1->showNormal();
         QTRY_VERIFY(Form4->isVisible());
         Form4->close();
+    }
+
+    void everyControlHasAnAccessibleName_data()
+    {
+        QTest::addColumn<QWidget *>("window");
+        QTest::newRow("main") << static_cast<QWidget *>(Form1);
+        QTest::newRow("wizard") << static_cast<QWidget *>(Form2);
+        QTest::newRow("about") << static_cast<QWidget *>(Form3);
+        QTest::newRow("help") << static_cast<QWidget *>(Form4);
+    }
+    void everyControlHasAnAccessibleName()
+    {
+        QFETCH(QWidget *, window);
+        QStringList unnamed;
+        for (QWidget *w : window->findChildren<QWidget *>()) {
+            const bool control = w->focusPolicy() != Qt::NoFocus ||
+                                 qobject_cast<QAbstractButton *>(w) || qobject_cast<QGroupBox *>(w);
+            if (!control || w->objectName().isEmpty() || w->objectName().startsWith(u"qt_"))
+                continue;
+            QAccessibleInterface *face = QAccessible::queryAccessibleInterface(w);
+            if (!face || face->text(QAccessible::Name).trimmed().isEmpty())
+                unnamed << w->objectName();
+        }
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u", ")));
     }
 
     void enterPressesTheFocusedButtonEscapeDoesNothing()
