@@ -108,6 +108,10 @@ void TestIniReader::values_data()
     QTest::newRow("text after the header ignored")
         << QByteArray("[a] ; note=x\nk=1\n") << QByteArray("a") << QByteArray("k")
         << QByteArray("1");
+    QTest::newRow("bracket line without ] is no header")
+        << QByteArray("[a]\n[b\nk=1\n") << QByteArray("a") << QByteArray("k") << QByteArray("1");
+    QTest::newRow("value ends at a zero byte")
+        << QByteArray("[a]\nk=x\0y\n", 11) << QByteArray("a") << QByteArray("k") << QByteArray("x");
     QTest::newRow("lines before the first header belong to none")
         << QByteArray("k=0\n[a]\n") << QByteArray("a") << QByteArray("k") << QByteArray();
     QTest::newRow("section that is only a prefix")
