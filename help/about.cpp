@@ -59,7 +59,7 @@ bool TForm3::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == Label3 && event->type() == QEvent::MouseButtonRelease) {
         auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton &&
+        if (mouse->button() == Qt::LeftButton && Label3->isEnabled() &&
             Label3->rect().contains(mouse->position().toPoint()))
             runCommand([this] { Label3Click(); });
     }

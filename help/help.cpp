@@ -91,7 +91,9 @@ bool TForm4::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseButtonRelease) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         auto *label = static_cast<QLabel *>(watched);
-        if (mouse->button() == Qt::LeftButton &&
+        // A disabled window's labels still see the mouse through this
+        // filter; they take no clicks while a modal window is open.
+        if (mouse->button() == Qt::LeftButton && label->isEnabled() &&
             label->rect().contains(mouse->position().toPoint())) {
             if (label == Label1)
                 runCommand([this] { Label1Click(); });
