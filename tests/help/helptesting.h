@@ -39,6 +39,27 @@ struct CloseAtEnd {
     }
 };
 
+// Each test starts from the program's start: the four windows created anew,
+// the main window shown and active.
+inline void startProgram()
+{
+    createWindows();
+    QVERIFY(QTest::qWaitFor([] { return QApplication::activeWindow() == Form1; }));
+}
+
+// As at the program's end, the windows leave the screen, and with it the
+// keyboard focus, before they are deleted.
+inline void endProgram()
+{
+    for (QWidget *window : {static_cast<QWidget *>(Form4), static_cast<QWidget *>(Form3),
+                            static_cast<QWidget *>(Form2), static_cast<QWidget *>(Form1)})
+        window->hide();
+    QCoreApplication::processEvents();
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+    destroyWindows();
+}
+
 inline bool waitActive(QWidget *window)
 {
     return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });

@@ -32,12 +32,8 @@ class TestAbout : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        createWindows();
-        QVERIFY(waitActive(Form1));
-    }
-    void cleanup() { destroyWindows(); }
+    void init() { startProgram(); }
+    void cleanup() { endProgram(); }
 
     void aboutBoxReturnsToItsOpener_data()
     {

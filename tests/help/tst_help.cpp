@@ -42,12 +42,8 @@ class TestHelp : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        createWindows();
-        QVERIFY(waitActive(Form1));
-    }
-    void cleanup() { destroyWindows(); }
+    void init() { startProgram(); }
+    void cleanup() { endProgram(); }
 
     void windowHasItsShape()
     {
