@@ -35,8 +35,10 @@ TForm4::TForm4(QWidget *parent) : QWidget(parent)
                    Qt::WindowCloseButtonHint);
     setFixedSize(493, 426);
 
+    // Navy, and greyed like every other label while the window is disabled.
     QPalette title = Label1->palette();
-    title.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        title.setColor(group, QPalette::WindowText, QColor(0, 0, 128));
     Label1->setPalette(title);
 
     Label33->setText(MakerSiteAddress);
