@@ -354,11 +354,12 @@ void installApplicationFonts()
 {
     if (!QFontDatabase::hasFamily(QStringLiteral("Tahoma"))) {
         // Wine's Tahoma has the metrics the window layouts were drawn for.
+        // Its bold face draws small sizes thin and spaced out, so bold text
+        // is drawn from the regular face instead.
         for (const char *file :
-             {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf",
-              "/usr/share/fonts/truetype/wine/tahoma.ttf",
-              "/usr/share/fonts/truetype/wine/tahomabd.ttf"})
-            QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+             {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/fonts/truetype/wine/tahoma.ttf"})
+            if (QFontDatabase::addApplicationFont(QString::fromLatin1(file)) >= 0)
+                break;
     }
     if (!QFontDatabase::hasFamily(QStringLiteral("Tahoma")))
         QFont::insertSubstitutions(QStringLiteral("Tahoma"),

@@ -3,9 +3,9 @@
 namespace vendaro
 {
 
-const QString ProgramPageAddress = QStringLiteral("http://www.tatrasoft.example.com/programs");
-const QString MakerSiteAddress = QStringLiteral("www.tatrasoft.example.com");
-const QString MakerMailAddress = QStringLiteral("vendaro@tatrasoft.example.com");
+const QString ProgramPageAddress = QStringLiteral("http://www.tatra.example/programs");
+const QString MakerSiteAddress = QStringLiteral("www.tatra.example");
+const QString MakerMailAddress = QStringLiteral("vendaro@tatra.example");
 const QString MakerSiteMenuText = QStringLiteral("&Tatrasoft");
 const QString DeveloperCredit = QStringLiteral(u"kamo - Kamil Horváth");
 const QString DesignerName = QStringLiteral(u"Zuzana Kráľová");

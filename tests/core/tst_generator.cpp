@@ -101,7 +101,7 @@ void TestGenerator::lines_data()
     QTest::newRow("help sample")
         << run << QByteArray("Start.exe") << QByteArray("Icon.ico") << QByteArray("Spusti\x9D menu")
         << QByteArray("Software disk") << true << QByteArray("webstr\xE1nka") << page
-        << QByteArray("www.tatrasoft.example.com")
+        << QByteArray("www.tatra.example")
         << QList<QByteArray>{
                "[autorun]",
                "Open=Start.exe",
@@ -109,7 +109,7 @@ void TestGenerator::lines_data()
                "Action=Spusti\x9D menu",
                "Label=Software disk",
                "Shell\\Option1=webstr\xE1nka",
-               "Shell\\Option1\\Command=cmd.exe /c \"start www.tatrasoft.example.com\""};
+               "Shell\\Option1\\Command=cmd.exe /c \"start www.tatra.example\""};
 }
 
 void TestGenerator::lines()

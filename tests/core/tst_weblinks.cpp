@@ -16,9 +16,9 @@ private slots:
 void TestWebLinks::addresses()
 {
     QCOMPARE(withoutScheme(ProgramPageAddress),
-             QStringLiteral("www.tatrasoft.example.com/programs"));
+             QStringLiteral("www.tatra.example/programs"));
     QCOMPARE(withoutSchemeAndFirstHostPart(ProgramPageAddress),
-             QStringLiteral("tatrasoft.example.com/programs"));
+             QStringLiteral("tatra.example/programs"));
     // The maker's site is the program page's host alone.
     QCOMPARE(withoutScheme(ProgramPageAddress), MakerSiteAddress + QStringLiteral("/programs"));
     QCOMPARE(withoutScheme(MakerSiteAddress), MakerSiteAddress);
@@ -31,9 +31,9 @@ void TestWebLinks::addresses()
 void TestWebLinks::commandLine()
 {
     QCOMPARE(webCommandLine(ProgramPageAddress),
-             QStringLiteral("cmd.exe /c \"start http://www.tatrasoft.example.com/programs\""));
+             QStringLiteral("cmd.exe /c \"start http://www.tatra.example/programs\""));
     QCOMPARE(webCommandLine(MakerSiteAddress),
-             QStringLiteral("cmd.exe /c \"start www.tatrasoft.example.com\""));
+             QStringLiteral("cmd.exe /c \"start www.tatra.example\""));
 }
 
 QTEST_GUILESS_MAIN(TestWebLinks)
