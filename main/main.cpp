@@ -128,6 +128,17 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     FormCreate();
 }
 
+TForm1::~TForm1()
+{
+    // The controls go after this object's own part: stop following the
+    // focus and the clipboard first.
+    qApp->removeEventFilter(this);
+    disconnect(qApp, nullptr, this, nullptr);
+    disconnect(QGuiApplication::clipboard(), nullptr, this, nullptr);
+    for (const auto &c : std::as_const(m_fieldConnections))
+        disconnect(c);
+}
+
 void TForm1::FormCreate()
 {
     documentState.needsFileName = true;
@@ -455,11 +466,12 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     case QEvent::MouseMove:
-        if (watched == Memo1->viewport())
+        if (watched == Memo1->viewport() && Memo1->isEnabled())
             Memo1MouseMove();
         break;
     case QEvent::MouseButtonRelease:
-        if (watched == Image1 && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton &&
+        if (watched == Image1 && Image1->isEnabled() &&
+            static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton &&
             Image1->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint()))
             runCommand([this] { Image1Click(); });
         break;

@@ -212,7 +212,7 @@ void TForm2::Image2Click()
 
 bool TForm2::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == Image2 && event->type() == QEvent::MouseButtonRelease) {
+    if (watched == Image2 && Image2->isEnabled() && event->type() == QEvent::MouseButtonRelease) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton &&
             Image2->rect().contains(mouse->position().toPoint()))

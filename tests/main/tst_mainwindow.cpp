@@ -427,9 +427,12 @@ private Q_SLOTS:
         documentState = {file, false};
         setDocument("x\r\n");
         bool mainWasEnabled = true;
+        Form1->Memo1KeyDown();
         later([&] {
             mainWasEnabled = Form1->isEnabled();
             QTest::keyClick(Form2, Qt::Key_S, Qt::ControlModifier);
+            // Clicks on the disabled window's background do nothing either.
+            QTest::mouseClick(Form1->Image1, Qt::LeftButton, {}, QPoint(530, 370));
             // The main window's close box does nothing now.
             Form1->close();
             Form2->close();
@@ -437,6 +440,7 @@ private Q_SLOTS:
         Form1->BitBtn1Click();
         QVERIFY(!mainWasEnabled);
         QVERIFY(!QFile::exists(file));
+        QVERIFY(Form1->ToolBar1->isVisible());
         QVERIFY(Form1->isVisible());
         QVERIFY(Form1->isEnabled());
     }
