@@ -2,16 +2,22 @@
 
 #include "codepage.h"
 
+#include <array>
 #include <bit>
+#include <iterator>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #define VENDARO_SSE2 1
 #endif
 
-// Each conversion works in one pass: 16 code units at a time while they hold
-// nothing to change, then one step for the line end or character that stops
-// the run. Output buffers are sized for the worst case and cut at the end.
+// Each conversion works in one pass over runs of 16 code units. A run is
+// first converted as if it held only ASCII; the characters above 0x7F are
+// then put in place, the first three without a branch (a loop whose length
+// follows the text costs a mispredicted branch in most runs), and a line end,
+// or any other character that changes the length, ends the run there: it
+// takes one step of its own and the next run starts behind it. Output
+// buffers are sized for the worst case and cut at the end.
 
 namespace vendaro
 {
@@ -35,6 +41,54 @@ inline void putCrLf(char *dst, qsizetype &o)
     dst[o++] = '\r';
     dst[o++] = '\n';
 }
+
+// The character of every byte.
+const std::array<char16_t, 256> &byteChars()
+{
+    static const std::array<char16_t, 256> chars = [] {
+        std::array<char16_t, 256> table{};
+        for (int b = 0; b < 256; ++b)
+            table[b] = b < 0x80 ? char16_t(b) : cp1250::HighChars[b - 0x80];
+        return table;
+    }();
+    return chars;
+}
+
+// The byte of every character, looked up without a branch: a page of 128
+// bytes for each block of 128 characters, one shared page of '?' for the
+// blocks the code page has nothing in. U+0000 gives '?' too.
+struct CharBytes {
+    static constexpr char16_t Blocks[] = {0x0000, 0x0080, 0x0100, 0x0280, 0x2000, 0x2080, 0x2100};
+    std::array<unsigned short, 0x10000 / 128> page{}; // offset of the block's page
+    std::array<unsigned char, 128 * (std::size(Blocks) + 1)> bytes{};
+
+    CharBytes()
+    {
+        bytes.fill('?');
+        for (std::size_t p = 0; p < std::size(Blocks); ++p) {
+            const auto offset = static_cast<unsigned short>(128 * (p + 1));
+            page[Blocks[p] / 128] = offset;
+            for (int j = 0; j < 128; ++j) {
+                const auto ch = char16_t(Blocks[p] + j);
+                const unsigned char b =
+                    ch < 0x80 ? static_cast<unsigned char>(ch) : cp1250::highByte(ch);
+                if (b != 0)
+                    bytes[offset + j] = b;
+            }
+        }
+    }
+    char operator()(char16_t ch) const { return char(bytes[page[ch / 128] + (ch % 128)]); }
+};
+const CharBytes &charBytes()
+{
+    static const CharBytes table;
+    return table;
+}
+
+// Every range of characters the code page stores lies in one of the blocks.
+static_assert(cp1250::LatinEnd <= 0x0180 && cp1250::ModifierBegin >= 0x0280 &&
+              cp1250::ModifierEnd <= 0x0300 && cp1250::PunctuationBegin >= 0x2000 &&
+              cp1250::PunctuationEnd <= 0x2180);
 
 } // namespace
 
@@ -86,44 +140,52 @@ QString documentToEditor(QByteArrayView bytes)
     QString text(n, Qt::Uninitialized);
     auto *dst = reinterpret_cast<char16_t *>(text.data());
     cp1250::adviseLargeBuffer(dst, 2 * n);
+    const char16_t *chars = byteChars().data();
+    // No step makes the text longer than the bytes (o <= i), so a run may
+    // write all of its 16 places even where a CR ends it early: the places
+    // behind the CR are written again by what follows.
     qsizetype i = 0;
     qsizetype o = 0;
-    while (i < n) {
 #ifdef VENDARO_SSE2
-        if (i + 16 <= n) {
-            // LF stays as it is; only CR needs a step of its own.
-            const __m128i zero = _mm_setzero_si128();
-            const __m128i v = load16(src + i);
-            store16(dst + o, _mm_unpacklo_epi8(v, zero));
-            store16(dst + o + 8, _mm_unpackhi_epi8(v, zero));
-            const unsigned crs =
-                unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))));
-            const int k = crs == 0 ? 16 : std::countr_zero(crs);
-            unsigned high = unsigned(_mm_movemask_epi8(v)) & ((1u << k) - 1);
-            for (; high != 0; high &= high - 1) {
-                const int h = std::countr_zero(high);
-                dst[o + h] = cp1250::HighChars[src[i + h] - 0x80];
-            }
-            i += k;
-            o += k;
-            if (k == 16)
-                continue;
-            dst[o++] = u'\n';
-            i += i + 1 < n && src[i + 1] == '\n' ? 2 : 1;
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n;) {
+        const __m128i v = load16(src + i);
+        store16(dst + o, _mm_unpacklo_epi8(v, zero));
+        store16(dst + o + 8, _mm_unpackhi_epi8(v, zero));
+        // Bytes above 0x7F; where fewer than three, the last place of the
+        // run takes its own character again.
+        unsigned high = unsigned(_mm_movemask_epi8(v));
+        for (int r = 0; r < 3; ++r) {
+            const int h = std::countr_zero(high | 0x8000u);
+            dst[o + h] = chars[src[i + h]];
+            high &= high - 1;
+        }
+        for (; high != 0; high &= high - 1) {
+            const int h = std::countr_zero(high);
+            dst[o + h] = chars[src[i + h]];
+        }
+        // LF stays as it is; only CR needs a step of its own.
+        const unsigned crs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))));
+        if (crs == 0) {
+            i += 16;
+            o += 16;
             continue;
         }
+        const int k = std::countr_zero(crs);
+        i += k;
+        o += k;
+        dst[o++] = u'\n';
+        i += i + 1 < n && src[i + 1] == '\n' ? 2 : 1;
+    }
 #endif
+    while (i < n) {
         const unsigned char c = src[i++];
-        if (c < 0x80) {
-            if (c == '\r') {
-                dst[o++] = u'\n';
-                if (i < n && src[i] == '\n')
-                    ++i;
-            } else {
-                dst[o++] = c;
-            }
+        if (c == '\r') {
+            dst[o++] = u'\n';
+            if (i < n && src[i] == '\n')
+                ++i;
         } else {
-            dst[o++] = cp1250::HighChars[c - 0x80];
+            dst[o++] = chars[c];
         }
     }
     text.truncate(o);
@@ -137,58 +199,9 @@ QByteArray editorToDocument(QStringView text)
     QByteArray out(2 * n, Qt::Uninitialized);
     char *dst = out.data();
     cp1250::adviseLargeBuffer(dst, 2 * n);
-    const auto encodeOne = [](char16_t c) -> char {
-        if (c < 0x80)
-            return c != 0 ? char(c) : '?';
-        const unsigned char b = cp1250::highByte(c);
-        return b != 0 ? char(b) : '?';
-    };
-    qsizetype i = 0;
-    qsizetype o = 0;
-    while (i < n) {
-#ifdef VENDARO_SSE2
-        if (i + 16 <= n) {
-            // Narrow 16 characters and patch those outside U+0001..U+007F up
-            // to the first one that changes the length: a line break or a
-            // surrogate, which takes a step of its own.
-            const __m128i zero = _mm_setzero_si128();
-            const auto plain = [&](__m128i v) {
-                return _mm_andnot_si128(
-                    _mm_cmpeq_epi16(v, zero),
-                    _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(-0x80)), zero));
-            };
-            const auto resizing = [&](__m128i v) {
-                const __m128i lineEnd = _mm_or_si128(
-                    _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('\r')),
-                                 _mm_cmpeq_epi16(v, _mm_set1_epi16('\n'))),
-                    _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(-2)), _mm_set1_epi16(0x2028)));
-                const __m128i surrogate = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(-0x800)),
-                                                          _mm_set1_epi16(-0x2800));
-                return _mm_or_si128(lineEnd, surrogate);
-            };
-            const __m128i a = load16(src + i);
-            const __m128i b = load16(src + i + 8);
-            store16(dst + o, _mm_packus_epi16(a, b));
-            unsigned others =
-                ~unsigned(_mm_movemask_epi8(_mm_packs_epi16(plain(a), plain(b)))) & 0xFFFFu;
-            const unsigned stops =
-                unsigned(_mm_movemask_epi8(_mm_packs_epi16(resizing(a), resizing(b))));
-            if ((others | stops) == 0) {
-                i += 16;
-                o += 16;
-                continue;
-            }
-            const int k = stops == 0 ? 16 : std::countr_zero(stops);
-            for (others &= (1u << k) - 1; others != 0; others &= others - 1) {
-                const int h = std::countr_zero(others);
-                dst[o + h] = encodeOne(src[i + h]);
-            }
-            i += k;
-            o += k;
-            if (k == 16)
-                continue;
-        }
-#endif
+    const CharBytes &byteOf = charBytes();
+    // One step: a line break becomes CR LF, a surrogate pair one '?'.
+    const auto step = [&](qsizetype &i, qsizetype &o) {
         const char16_t c = src[i++];
         if (c == u'\r') {
             putCrLf(dst, o);
@@ -197,11 +210,67 @@ QByteArray editorToDocument(QStringView text)
         } else if (c == u'\n' || c == 0x2028 || c == 0x2029) {
             putCrLf(dst, o);
         } else {
-            dst[o++] = encodeOne(c);
+            dst[o++] = byteOf(c);
             if (cp1250::isHighSurrogate(c) && i < n && cp1250::isLowSurrogate(src[i]))
                 ++i;
         }
+    };
+    // The output is at most twice as long as the text so far (o <= 2 i), so
+    // a run may write all of its 16 places; those behind a stop are written
+    // again by what follows.
+    qsizetype i = 0;
+    qsizetype o = 0;
+#ifdef VENDARO_SSE2
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lowByte = _mm_set1_epi16(0xFF);
+    for (; i + 16 <= n;) {
+        // The low and the high byte of each of 16 characters; the low bytes
+        // are the output where the characters are U+0001..U+007F.
+        const __m128i a = load16(src + i);
+        const __m128i b = load16(src + i + 8);
+        const __m128i lo = _mm_packus_epi16(_mm_and_si128(a, lowByte), _mm_and_si128(b, lowByte));
+        const __m128i hi = _mm_packus_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8));
+        store16(dst + o, lo);
+        // Stops, which change the length: CR, LF, U+2028, U+2029 and surrogates.
+        const __m128i hiZero = _mm_cmpeq_epi8(hi, zero);
+        const __m128i crLf =
+            _mm_and_si128(hiZero, _mm_or_si128(_mm_cmpeq_epi8(lo, _mm_set1_epi8('\r')),
+                                               _mm_cmpeq_epi8(lo, _mm_set1_epi8('\n'))));
+        const __m128i separator = _mm_and_si128(
+            _mm_cmpeq_epi8(hi, _mm_set1_epi8(0x20)),
+            _mm_cmpeq_epi8(_mm_and_si128(lo, _mm_set1_epi8(char(0xFE))), _mm_set1_epi8(0x28)));
+        const __m128i surrogate =
+            _mm_cmpeq_epi8(_mm_and_si128(hi, _mm_set1_epi8(char(0xF8))), _mm_set1_epi8(char(0xD8)));
+        const unsigned stops =
+            unsigned(_mm_movemask_epi8(_mm_or_si128(crLf, _mm_or_si128(separator, surrogate))));
+        // Characters outside U+0001..U+007F; where fewer than three, the
+        // last place of the run takes its own byte again.
+        const unsigned plain =
+            ~unsigned(_mm_movemask_epi8(lo)) &
+            unsigned(_mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(lo, zero), hiZero)));
+        unsigned others = ~plain & 0xFFFFu;
+        for (int r = 0; r < 3; ++r) {
+            const int h = std::countr_zero(others | 0x8000u);
+            dst[o + h] = byteOf(src[i + h]);
+            others &= others - 1;
+        }
+        for (; others != 0; others &= others - 1) {
+            const int h = std::countr_zero(others);
+            dst[o + h] = byteOf(src[i + h]);
+        }
+        if (stops == 0) {
+            i += 16;
+            o += 16;
+            continue;
+        }
+        const int k = std::countr_zero(stops);
+        i += k;
+        o += k;
+        step(i, o);
     }
+#endif
+    while (i < n)
+        step(i, o);
     out.truncate(o);
     return out;
 }
