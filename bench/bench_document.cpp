@@ -1,0 +1,263 @@
+// In-process benchmarks of the document on a 16 MiB autorun.inf, each beside
+// a baseline measured in the same run: the conversions of the text, Open and
+// Save. Google Benchmark runs the repetitions interleaved at random; the
+// summary rows compare medians.
+#include "results.h"
+#include "sampledocument.h"
+
+#include "app/appshell.h"
+#include "help/about.h"
+#include "help/help.h"
+#include "main/documentfile.h"
+#include "main/documenttext.h"
+#include "main/main.h"
+#include "wizard/Unit2.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace
+{
+
+constexpr double DocumentMB = double(bench::DocumentSize) / 1e6;
+
+// Keeps the console output and notes the median of every benchmark.
+class MedianReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" &&
+                run.iterations > 0)
+                m_seconds[run.run_name.function_name] =
+                    run.real_accumulated_time / double(run.iterations);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    // Median wall time of one iteration, in seconds; 0 when it did not run.
+    double seconds(const std::string &name) const
+    {
+        const auto found = m_seconds.find(name);
+        return found == m_seconds.end() ? 0 : found->second;
+    }
+
+private:
+    std::map<std::string, double> m_seconds;
+};
+
+#ifdef Q_OS_UNIX
+// What writeDocumentFile does to the disk, done directly: a new file beside
+// the target, written, flushed to the disk, closed, renamed over the target,
+// and the folder flushed.
+bool plainWrite(const QByteArray &folder, const QByteArray &target, const QByteArray &bytes)
+{
+    const QByteArray temporary = folder + "/.plain.tmp";
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t done = ::write(fd, data, size_t(left));
+        if (done <= 0)
+            break;
+        data += done;
+        left -= done;
+    }
+    const bool written = left == 0 && ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !written || ::rename(temporary.constData(), target.constData()) != 0) {
+        ::unlink(temporary.constData());
+        return false;
+    }
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+#endif
+
+QByteArray readWhole(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Repetitions interleaved at random unless the command line says otherwise.
+    std::vector<char *> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int benchArgc = int(args.size());
+    benchmark::Initialize(&benchArgc, args.data());
+    if (benchmark::ReportUnrecognizedArguments(benchArgc, args.data()))
+        return 1;
+
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    QTemporaryDir folder(QDir::currentPath() + QStringLiteral("/bench-data-XXXXXX"));
+    if (!folder.isValid()) {
+        std::fprintf(stderr, "cannot create a work folder in %s\n",
+                     qPrintable(QDir::currentPath()));
+        return 1;
+    }
+    const QByteArray sample = bench::sampleDocument();
+    const QString documentPath = folder.filePath(QStringLiteral("autorun.inf"));
+    if (!bench::writeFile(documentPath, sample)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(documentPath));
+        return 1;
+    }
+    const QByteArray document = vendaro::normalizeLineEnds(sample);
+    const QString editorText = vendaro::documentToEditor(sample);
+    const QString latin1Text = QString::fromLatin1(sample);
+
+    // The program's windows, as at start, with the main window on screen.
+    vendaro::installApplicationFonts();
+    Form1 = new TForm1;
+    vendaro::setMainWindow(Form1);
+    Form2 = new TForm2;
+    Form3 = new TForm3;
+    Form4 = new TForm4;
+    vendaro::showWindow(Form1);
+    TForm1::setDialogRunner([&](QFileDialog *) { return documentPath; });
+
+    // The bare editor: one window holding one QPlainTextEdit.
+    QWidget bareWindow;
+    auto *bareEditor = new QPlainTextEdit(&bareWindow);
+    (new QVBoxLayout(&bareWindow))->addWidget(bareEditor);
+    bareWindow.resize(Form1->size());
+    bareWindow.show();
+    QCoreApplication::processEvents();
+
+    // ---- Conversions ---------------------------------------------------------
+    const auto throughput = [](benchmark::internal::Benchmark *b) {
+        b->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(10);
+        b->ReportAggregatesOnly(true);
+    };
+    throughput(benchmark::RegisterBenchmark("decode/ours", [&](benchmark::State &state) {
+        for (auto _ : state)
+            benchmark::DoNotOptimize(vendaro::documentToEditor(sample));
+        state.SetBytesProcessed(state.iterations() * bench::DocumentSize);
+    }));
+    throughput(benchmark::RegisterBenchmark("decode/baseline", [&](benchmark::State &state) {
+        for (auto _ : state)
+            benchmark::DoNotOptimize(QString::fromLatin1(sample));
+        state.SetBytesProcessed(state.iterations() * bench::DocumentSize);
+    }));
+    throughput(benchmark::RegisterBenchmark("encode/ours", [&](benchmark::State &state) {
+        for (auto _ : state)
+            benchmark::DoNotOptimize(vendaro::editorToDocument(editorText));
+        state.SetBytesProcessed(state.iterations() * bench::DocumentSize);
+    }));
+    throughput(benchmark::RegisterBenchmark("encode/baseline", [&](benchmark::State &state) {
+        for (auto _ : state)
+            benchmark::DoNotOptimize(latin1Text.toLatin1());
+        state.SetBytesProcessed(state.iterations() * bench::DocumentSize);
+    }));
+
+    // ---- Open ------------------------------------------------------------------
+    // Each iteration starts from an empty editor with no events pending; the
+    // clearing is not timed.
+    const auto settle = [](QPlainTextEdit *editor) {
+        editor->setPlainText(QString());
+        QCoreApplication::processEvents();
+    };
+    const auto once = [](benchmark::internal::Benchmark *b) {
+        b->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15);
+        b->ReportAggregatesOnly(true);
+    };
+    once(benchmark::RegisterBenchmark("open/ours", [&](benchmark::State &state) {
+        for (auto _ : state) {
+            state.PauseTiming();
+            settle(Form1->Memo1);
+            state.ResumeTiming();
+            Form1->Otvori1Click(); // read, normalise, decode, fill the editor
+        }
+        if (Form1->Memo1->document()->characterCount() < bench::DocumentSize / 2)
+            state.SkipWithError("the editor did not take the document");
+    }));
+    once(benchmark::RegisterBenchmark("open/baseline", [&](benchmark::State &state) {
+        for (auto _ : state) {
+            state.PauseTiming();
+            settle(bareEditor);
+            state.ResumeTiming();
+            QString text = QString::fromLatin1(readWhole(documentPath));
+            bareEditor->setPlainText(text);
+        }
+        if (bareEditor->document()->characterCount() < bench::DocumentSize / 2)
+            state.SkipWithError("the editor did not take the document");
+    }));
+
+    // ---- Save ------------------------------------------------------------------
+    const QString oursTarget = folder.filePath(QStringLiteral("saved-ours.inf"));
+    const QByteArray plainTarget =
+        QFile::encodeName(folder.filePath(QStringLiteral("saved-plain.inf")));
+    once(benchmark::RegisterBenchmark("save/ours", [&](benchmark::State &state) {
+        for (auto _ : state)
+            vendaro::writeDocumentFile(oursTarget, document);
+    }));
+#ifdef Q_OS_UNIX
+    once(benchmark::RegisterBenchmark("save/baseline", [&](benchmark::State &state) {
+        const QByteArray dir = QFile::encodeName(folder.path());
+        for (auto _ : state) {
+            if (!plainWrite(dir, plainTarget, document))
+                state.SkipWithError("the plain write failed");
+        }
+    }));
+#endif
+
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    const auto ms = [&](const char *name) { return reporter.seconds(name) * 1e3; };
+    const auto mbps = [&](const char *name) {
+        const double s = reporter.seconds(name);
+        return s > 0 ? DocumentMB / s : 0;
+    };
+    using bench::Better;
+    if (ms("open/ours") > 0 && ms("open/baseline") > 0)
+        bench::printRow("Open of 16 MiB (read, normalise, decode, fill the editor)",
+                        ms("open/ours"), ms("open/baseline"), "ms", 1, Better::Lower, 1.2, true,
+                        "read + fromLatin1 + setPlainText");
+    if (mbps("decode/ours") > 0 && mbps("decode/baseline") > 0)
+        bench::printRow("decode + normalise, documentToEditor", mbps("decode/ours"),
+                        mbps("decode/baseline"), "MB/s", 0, Better::Higher, 1000, false,
+                        "QString::fromLatin1");
+    if (mbps("encode/ours") > 0 && mbps("encode/baseline") > 0)
+        bench::printRow("encode, editorToDocument", mbps("encode/ours"), mbps("encode/baseline"),
+                        "MB/s", 0, Better::Higher, 1000, false, "QString::toLatin1");
+    if (ms("save/ours") > 0 && ms("save/baseline") > 0)
+        bench::printRow("Save of 16 MiB, writeDocumentFile", ms("save/ours"), ms("save/baseline"),
+                        "ms", 1, Better::Lower, 1.5, true, "write + fsync + rename");
+
+    delete Form4;
+    delete Form3;
+    delete Form2;
+    delete Form1;
+    return 0;
+}

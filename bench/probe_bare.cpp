@@ -1,0 +1,45 @@
+// A bare Qt process: one window holding one QPlainTextEdit.
+//   probe_bare startup          exits after the window's first paint
+//   probe_bare memory <file>    reads the file, fromLatin1, setPlainText, and
+//                               prints "peak-KiB current-KiB" after the
+//                               editor has painted it
+#include "probe.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+int main(int argc, char *argv[])
+{
+    const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    const QString path = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    if (mode != "startup" && !(mode == "memory" && !path.isEmpty())) {
+        std::fputs("usage: probe_bare startup | memory <file>\n", stderr);
+        return 2;
+    }
+
+    QApplication app(argc, argv);
+    QWidget window;
+    auto *editor = new QPlainTextEdit(&window);
+    (new QVBoxLayout(&window))->addWidget(editor);
+    window.resize(640, 480);
+
+    if (mode == "startup") {
+        new bench::ExitAfterPaint(&window, {});
+    } else {
+        QTimer::singleShot(0, &window, [editor, path] {
+            QString text;
+            {
+                QFile file(path);
+                if (!file.open(QIODevice::ReadOnly))
+                    std::_Exit(1);
+                text = QString::fromLatin1(file.readAll());
+            }
+            editor->setPlainText(text);
+            new bench::ExitAfterPaint(editor->viewport(), bench::printMemory);
+            editor->viewport()->update();
+        });
+    }
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,78 @@
+// The program as it starts (the same steps as app/vendaro2.cpp), ended by the
+// main window's first paint:
+//   probe_program startup          start-up, exits after the first paint
+//   probe_program memory <file>    opens the file through the Open command,
+//                                  prints "peak-KiB current-KiB" after the
+//                                  editor has painted it
+// With VENDARO_BENCH_PHASES set, the time of each start-up step goes to the
+// standard error output.
+#include "probe.h"
+
+#include "app/appshell.h"
+#include "help/about.h"
+#include "help/help.h"
+#include "main/main.h"
+#include "wizard/Unit2.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QIcon>
+
+namespace
+{
+
+QElapsedTimer g_clock;
+bool g_phases = false;
+
+void phase(const char *step)
+{
+    if (g_phases)
+        std::fprintf(stderr, "%8.1f ms  %s\n", double(g_clock.nsecsElapsed()) / 1e6, step);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    const QString file = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    if (mode != "startup" && !(mode == "memory" && !file.isEmpty())) {
+        std::fputs("usage: probe_program startup | memory <file>\n", stderr);
+        return 2;
+    }
+
+    g_clock.start();
+    g_phases = qEnvironmentVariableIsSet("VENDARO_BENCH_PHASES");
+    QApplication app(argc, argv);
+    phase("application");
+    QApplication::setApplicationName(QStringLiteral("vendaro2"));
+    QApplication::setApplicationVersion(QStringLiteral("2.0.1.32"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/vendaro2.png")));
+    QApplication::setQuitOnLastWindowClosed(false);
+    vendaro::installApplicationFonts();
+    phase("icon and fonts");
+
+    Form1 = new TForm1;
+    vendaro::setMainWindow(Form1);
+    phase("Form1");
+    Form2 = new TForm2;
+    phase("Form2");
+    Form3 = new TForm3;
+    phase("Form3");
+    Form4 = new TForm4;
+    phase("Form4");
+
+    if (mode == "startup") {
+        new bench::ExitAfterPaint(Form1, [] { phase("first paint of Form1 on screen"); });
+    } else {
+        TForm1::setDialogRunner([file](QFileDialog *) { return file; });
+        QTimer::singleShot(0, Form1, [] {
+            Form1->Otvori1Click();
+            new bench::ExitAfterPaint(Form1->Memo1->viewport(), bench::printMemory);
+            Form1->Memo1->viewport()->update();
+        });
+    }
+    vendaro::showWindow(Form1);
+    phase("shown");
+    return app.exec();
+}
