@@ -1,0 +1,266 @@
+#!/usr/bin/env bash
+# A user's whole path through the program, under a real X server, with the
+# keyboard and the mouse: create an autorun.inf with the wizard and save it;
+# open the file after another program has changed it and save it back with
+# Ctrl+S; edit it through the wizard and save it under a new name. The bytes
+# of every file are checked.
+#
+# Usage: user_story.sh <path to vendaro2>
+# Exits 77 (skipped) when Xvfb or xdotool is missing.
+set -euo pipefail
+
+program=${1:?usage: $0 <path to vendaro2>}
+for tool in Xvfb xdotool; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "SKIP: $tool is not installed (Debian packages xvfb and xdotool)"
+        exit 77
+    fi
+done
+
+readonly limit=110 # seconds for the whole run
+work=$(mktemp -d "${TMPDIR:-/tmp}/vendaro2-e2e.XXXXXX")
+xvfb_pid=""
+app_pid=""
+quitting=no
+
+cleanup() {
+    local pid
+    for pid in $app_pid $xvfb_pid; do
+        kill "$pid" 2>/dev/null || true
+    done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    if [ -n "${DISPLAY:-}" ]; then
+        echo "Visible windows:" >&2
+        for id in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+            echo "  $id $(xdotool getwindowname "$id" 2>/dev/null)" >&2
+        done
+        echo "Focused window: $(xdotool getwindowfocus 2>/dev/null)" >&2
+    fi
+    if [ -s "$work/program.log" ]; then
+        echo "Program output:" >&2
+        cat "$work/program.log" >&2
+    fi
+    exit 1
+}
+
+time_is_up() {
+    [ "$SECONDS" -ge "$limit" ]
+}
+
+program_running() {
+    [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null
+}
+
+# Waits until the command succeeds, checking ten times a second; gives up
+# when the program has ended, unless it is meant to.
+wait_until() {
+    local what=$1
+    shift
+    until "$@"; do
+        time_is_up && fail "timed out waiting for $what"
+        [ -z "$app_pid" ] || [ "$quitting" = yes ] || program_running ||
+            fail "the program ended while waiting for $what"
+        sleep 0.1
+    done
+}
+
+# The id of the visible window whose title matches the pattern, once it is
+# there.
+found=""
+find_window() {
+    found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+    [ -n "$found" ]
+}
+window() {
+    wait_until "a window titled like '$1'" find_window "$1"
+    echo "$found"
+}
+
+no_window() {
+    ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1
+}
+
+has_focus() {
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
+}
+
+# Waits until the window has the keyboard focus.
+focused() {
+    wait_until "the keyboard focus in window $1" has_focus "$1"
+}
+
+# Clicks at a point given in the window's own coordinates.
+click() {
+    xdotool mousemove --window "$1" "$2" "$3" click 1
+}
+
+# Without a window manager nobody gives the focus back when a file dialog
+# closes: the user clicks the main window, on the empty part of its menu bar.
+click_main_window() {
+    click "$main" 500 $((menu / 2))
+    focused "$main"
+}
+
+same_bytes() {
+    cmp -s "$1" "$2"
+}
+
+# Waits until the file holds exactly the bytes given (printf format); they
+# are kept in "<file>.expected" beside the work folder's other files.
+expect_file() {
+    local file=$1 expected
+    expected="$work/$(basename "$1").expected"
+    # shellcheck disable=SC2059
+    printf "$2" >"$expected"
+    until same_bytes "$file" "$expected" || time_is_up || ! program_running; do
+        sleep 0.1
+    done
+    if ! same_bytes "$file" "$expected"; then
+        echo "Expected:" >&2
+        od -c "$expected" >&2
+        echo "Found:" >&2
+        if [ -e "$file" ]; then od -c "$file" >&2; else echo "  (no file)" >&2; fi
+        fail "$file does not hold the expected bytes"
+    fi
+}
+
+# Types a full path into a file dialog's file-name field and accepts it.
+choose_file() {
+    local dialog
+    dialog=$(window "$1")
+    focused "$dialog"
+    xdotool key ctrl+a
+    xdotool type --delay 15 "$2"
+    xdotool key Return
+    wait_until "the file dialog to close" no_window "$1"
+}
+
+# ---- The X server and the program ------------------------------------------------
+
+# Xvfb picks a free display itself and writes its number to descriptor 3.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+display_known() {
+    [ -s "$work/display" ] && return 0
+    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    return 1
+}
+wait_until "the X server" display_known
+DISPLAY=":$(head -n 1 "$work/display")"
+export DISPLAY
+
+mkdir -m 700 "$work/runtime" "$work/config" "$work/files"
+(
+    cd "$work/files"
+    # Qt's own file dialog, a private runtime folder for the temporary file,
+    # settings kept away from the user's.
+    exec env -u QT_QPA_PLATFORMTHEME QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" \
+        XDG_CONFIG_HOME="$work/config" HOME="$work" LC_ALL=C.UTF-8 "$program"
+) >"$work/program.log" 2>&1 &
+app_pid=$!
+
+main=$(window '^Vendaro2$')
+focused "$main"
+eval "$(xdotool getwindowgeometry --shell "$main")"
+menu=$((HEIGHT - 380)) # the client area under the menu bar is 538 x 380
+[ "$WIDTH" = 538 ] || fail "main window is $WIDTH pixels wide, not 538"
+
+# Points in the wizard (client coordinates). The pages' top left corner lies
+# at about (27, 39), below the tab strip.
+readonly kind_run_program="110 129" # RadioGroup1, "Spustiť program"
+readonly custom_show_page="110 177" # RadioGroup2, "Zobraziť stránku"
+readonly tab_step3="164 28" tab_step4="220 28"
+readonly label_field="183 217"  # Edit4 on page 3
+readonly finish_button="191 275" # Button4 on page 4
+
+# ---- Create through the wizard, then save ---------------------------------------
+
+click "$main" 264 $((menu + 54)) # "Vytvoriť autorun"
+wizard=$(window '^Vytvori.* autorun$')
+focused "$wizard"
+# shellcheck disable=SC2086
+click "$wizard" $kind_run_program
+xdotool key Tab space # ">>"; page 2 with its field focused
+xdotool type --delay 15 'setup.exe'
+xdotool key Tab space
+xdotool type --delay 15 'disk.ico'
+xdotool key Tab
+xdotool type --delay 15 'Install it'
+xdotool key Tab
+xdotool type --delay 15 'Disk 1'
+xdotool key Tab space
+xdotool key space Tab # tick the custom entry, go to its name
+xdotool type --delay 15 'Web'
+# shellcheck disable=SC2086
+click "$wizard" $custom_show_page
+xdotool key Tab
+xdotool type --delay 15 'www.example.com'
+xdotool key Tab space # ">>" on page 4: finish
+wait_until "the wizard to close" no_window '^Vytvori.* autorun$'
+focused "$main"
+
+click "$main" 104 $((menu + 334)) # "Uložiť": the wizard has run, so a name is asked
+choose_file '^Ulo.* autorun\.inf$' "$work/files/first.inf"
+expect_file "$work/files/first.inf" \
+    '[autorun]\r\nOpen=setup.exe\r\nIcon=disk.ico\r\nAction=Install it\r\nLabel=Disk 1\r\nShell\\Option1=Web\r\nShell\\Option1\\Command=cmd.exe /c "start www.example.com"\r\n'
+
+# ---- Another program changes the file; open it and save it back -------------------
+
+printf '[Autorun]\nopen=tool.exe\nicon=tool.ico\r\nlabel=Tools\rshell\\option1=Web\nshell\\option1\\command=cmd.exe /c "start www.example.com"\n[other]\nkey=value\n' \
+    >"$work/files/first.inf"
+click_main_window
+xdotool key ctrl+o
+choose_file '^Otvori.* autorun\.inf$' "$work/files/first.inf"
+click_main_window
+xdotool key ctrl+s # after Open, Save writes without asking
+expect_file "$work/files/first.inf" \
+    '[Autorun]\r\nopen=tool.exe\r\nicon=tool.ico\r\nlabel=Tools\r\nshell\\option1=Web\r\nshell\\option1\\command=cmd.exe /c "start www.example.com"\r\n[other]\r\nkey=value\r\n'
+no_window '^Ulo.* autorun\.inf$' || fail "Save after Open asked for a file name"
+
+# ---- Edit through the wizard, then save under a new name --------------------------
+
+click "$main" 424 $((menu + 334)) # "Upraviť"
+wizard=$(window '^Vytvori.* autorun$')
+focused "$wizard"
+# shellcheck disable=SC2086
+click "$wizard" $tab_step3
+# shellcheck disable=SC2086
+click "$wizard" $label_field
+xdotool key ctrl+a
+xdotool type --delay 15 'Tools 2'
+# shellcheck disable=SC2086
+click "$wizard" $tab_step4
+# shellcheck disable=SC2086
+click "$wizard" $finish_button
+wait_until "the wizard to close" no_window '^Vytvori.* autorun$'
+focused "$main"
+# The Edit command read the text from its temporary file in the private folder.
+expect_file "$work/runtime/autorun.ini" \
+    '[Autorun]\r\nopen=tool.exe\r\nicon=tool.ico\r\nlabel=Tools\r\nshell\\option1=Web\r\nshell\\option1\\command=cmd.exe /c "start www.example.com"\r\n[other]\r\nkey=value\r\n'
+
+xdotool key ctrl+s # the wizard has run: a name is asked again
+choose_file '^Ulo.* autorun\.inf$' "$work/files/edited.inf"
+expect_file "$work/files/edited.inf" \
+    '[autorun]\r\nOpen=tool.exe\r\nIcon=tool.ico\r\nAction=\r\nLabel=Tools 2\r\nShell\\Option1=Web\r\nShell\\Option1\\Command=cmd.exe /c "start www.example.com"\r\n'
+same_bytes "$work/files/first.inf" "$work/first.inf.expected" ||
+    fail "Save under a new name changed the opened file"
+
+# ---- Quit through the menu ---------------------------------------------------------
+
+click_main_window
+quitting=yes
+xdotool key alt+s
+xdotool key k # "&Koniec"
+program_ended() { ! program_running; }
+wait_until "the program to end" program_ended
+status=0
+wait "$app_pid" || status=$?
+app_pid=""
+[ "$status" = 0 ] || fail "the program ended with status $status"
+echo "PASS: created, saved, opened, saved back, edited and saved again"
