@@ -36,6 +36,16 @@ inline void store16(void *p, __m128i v)
 }
 #endif
 
+// Room left behind a large output buffer that its content fills to the end,
+// so that the huge pages adviseLargeBuffer asks for reach that end too.
+// Without it the last 2 MiB are faulted in 512 pages of 4 KiB instead of one
+// huge page: on a virtual machine, a quarter of the time of converting 16 MiB.
+inline qsizetype withTail(qsizetype units, qsizetype unitSize)
+{
+    constexpr qsizetype Tail = qsizetype(2) << 20;
+    return units * unitSize >= 4 * Tail ? units + Tail / unitSize : units;
+}
+
 inline void putCrLf(char *dst, qsizetype &o)
 {
     dst[o++] = '\r';
@@ -137,9 +147,9 @@ QString documentToEditor(QByteArrayView bytes)
 {
     const qsizetype n = bytes.size();
     const auto *src = reinterpret_cast<const unsigned char *>(bytes.data());
-    QString text(n, Qt::Uninitialized);
+    QString text(withTail(n, 2), Qt::Uninitialized);
     auto *dst = reinterpret_cast<char16_t *>(text.data());
-    cp1250::adviseLargeBuffer(dst, 2 * n);
+    cp1250::adviseLargeBuffer(dst, 2 * text.size());
     const char16_t *chars = byteChars().data();
     // No step makes the text longer than the bytes (o <= i), so a run may
     // write all of its 16 places even where a CR ends it early: the places
