@@ -1,7 +1,10 @@
 // In-process benchmarks of the document on a 16 MiB autorun.inf, each beside
 // a baseline measured in the same run: the conversions of the text, Open and
 // Save. Google Benchmark runs the repetitions interleaved at random; the
-// summary rows compare medians.
+// summary rows compare medians. run.sh runs the conversions in a process of
+// their own: how fast a 32 MiB buffer can be had depends on what the
+// allocator holds from the benchmarks before (fresh pages from the system, or
+// a large free block left by an editor's document).
 #include "results.h"
 #include "sampledocument.h"
 
@@ -36,10 +39,12 @@ namespace
 
 constexpr double DocumentMB = double(bench::DocumentSize) / 1e6;
 
-// Keeps the console output and notes the median of every benchmark.
+// Keeps the console output (without colours) and notes the median of every
+// benchmark.
 class MedianReporter : public benchmark::ConsoleReporter
 {
 public:
+    MedianReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {

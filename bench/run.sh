@@ -34,8 +34,12 @@ echo "== Processes: start-up and peak memory"
 ./bench_processes . "${BENCH_RUNS:-15}" | tee -a "$rows" | grep -v '^@row' || true
 
 echo
-echo "== In process: conversions, Open, Save (median of the repetitions)"
-./bench_document --benchmark_color=false | tee -a "$rows" | grep -v '^@row' || true
+echo "== In process: conversions (median of the repetitions)"
+./bench_document --benchmark_filter='^(decode|encode)/' | tee -a "$rows" | grep -v '^@row' || true
+
+echo
+echo "== In process: Open and Save (median of the repetitions)"
+./bench_document --benchmark_filter='^(open|save)/' | tee -a "$rows" | grep -v '^@row' || true
 
 echo
 echo "== Summary (ratio = ours / baseline; MB = 10^6 bytes; the document is 16 MiB)"
