@@ -1,5 +1,5 @@
-// What the two probe processes share: ending the process right after a
-// widget's first paint, and the process's memory figures.
+// What the two probe processes share: noticing a widget's first paint on
+// the screen, ending the process there, and the process's memory figures.
 #pragma once
 
 #include <QCoreApplication>
@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>
@@ -38,42 +39,71 @@ inline Memory processMemory()
     return memory;
 }
 
-// Once `widget` has been painted and the paint has reached the screen, runs
-// `last` and ends the process at once, without tearing anything down.
-class ExitAfterPaint : public QObject
+// Ends the process at once, without tearing anything down.
+[[noreturn]] inline void exitNow()
+{
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+// Runs `then` as soon as the window frame in which `widget` was first
+// painted has been drawn and handed to the screen. The frame is drawn while
+// the window handles an expose event or an update request, so the filter
+// delivers those itself and looks afterwards whether `widget` took part;
+// work the program queues for later does not delay it. Made once the window
+// has been shown.
+class AfterFirstFrame : public QObject
 {
 public:
-    ExitAfterPaint(QWidget *widget, std::function<void()> last)
-        : QObject(widget), m_last(std::move(last))
+    AfterFirstFrame(QWidget *widget, std::function<void()> then)
+        : QObject(widget), m_widget(widget), m_then(std::move(then))
     {
         widget->installEventFilter(this);
+        widget->window()->windowHandle()->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && !m_seen) {
-            m_seen = true;
-            // The paint itself and the flush to the screen run first.
-            QTimer::singleShot(0, watched, [this] {
-                if (m_last)
-                    m_last();
-                std::fflush(stdout);
-                std::_Exit(0);
-            });
+        if (watched == m_widget && event->type() == QEvent::Paint) {
+            m_painted = true;
+        } else if (watched == m_widget->window()->windowHandle() &&
+                   (event->type() == QEvent::Expose || event->type() == QEvent::UpdateRequest)) {
+            watched->removeEventFilter(this);
+            watched->event(event);
+            if (!m_painted) {
+                watched->installEventFilter(this);
+                return true;
+            }
+            m_widget->removeEventFilter(this);
+            m_then();
+            return true;
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    std::function<void()> m_last;
-    bool m_seen = false;
+    QWidget *m_widget;
+    std::function<void()> m_then;
+    bool m_painted = false;
 };
 
-inline void printMemory()
+// How long a document is held after it was first shown before the memory is
+// read: the editor finishes laying it out in the event loop meanwhile.
+inline constexpr int SettleMilliseconds = 1500;
+
+// Once the document in `editor` has been shown and held for a while, prints
+// "peak-KiB current-KiB" and ends the process.
+inline void printMemoryOnceSettled(QWidget *editorViewport)
 {
-    const Memory memory = processMemory();
-    std::printf("%ld %ld\n", memory.peakKiB, memory.currentKiB);
+    new AfterFirstFrame(editorViewport, [] {
+        QTimer::singleShot(SettleMilliseconds, [] {
+            const Memory memory = processMemory();
+            std::printf("%ld %ld\n", memory.peakKiB, memory.currentKiB);
+            exitNow();
+        });
+    });
+    editorViewport->update();
 }
 
 } // namespace bench

@@ -1,12 +1,13 @@
 // A bare Qt process: one window holding one QPlainTextEdit.
 //   probe_bare startup          exits after the window's first paint
 //   probe_bare memory <file>    reads the file, fromLatin1, setPlainText, and
-//                               prints "peak-KiB current-KiB" after the
-//                               editor has painted it
+//                               prints "peak-KiB current-KiB" once the editor
+//                               has shown it and held it 1.5 s
 #include "probe.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 int main(int argc, char *argv[])
@@ -24,9 +25,7 @@ int main(int argc, char *argv[])
     (new QVBoxLayout(&window))->addWidget(editor);
     window.resize(640, 480);
 
-    if (mode == "startup") {
-        new bench::ExitAfterPaint(&window, {});
-    } else {
+    if (mode == "memory") {
         QTimer::singleShot(0, &window, [editor, path] {
             QString text;
             {
@@ -36,10 +35,11 @@ int main(int argc, char *argv[])
                 text = QString::fromLatin1(file.readAll());
             }
             editor->setPlainText(text);
-            new bench::ExitAfterPaint(editor->viewport(), bench::printMemory);
-            editor->viewport()->update();
+            bench::printMemoryOnceSettled(editor->viewport());
         });
     }
     window.show();
+    if (mode == "startup")
+        new bench::AfterFirstFrame(&window, [] { bench::exitNow(); });
     return app.exec();
 }

@@ -2,8 +2,8 @@
 // main window's first paint:
 //   probe_program startup          start-up, exits after the first paint
 //   probe_program memory <file>    opens the file through the Open command,
-//                                  prints "peak-KiB current-KiB" after the
-//                                  editor has painted it
+//                                  prints "peak-KiB current-KiB" once the
+//                                  editor has shown it and held it 1.5 s
 // With VENDARO_BENCH_PHASES set, the time of each start-up step goes to the
 // standard error output.
 #include "probe.h"
@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QIcon>
+#include <QTimer>
 
 namespace
 {
@@ -62,17 +63,19 @@ int main(int argc, char *argv[])
     Form4 = new TForm4;
     phase("Form4");
 
-    if (mode == "startup") {
-        new bench::ExitAfterPaint(Form1, [] { phase("first paint of Form1 on screen"); });
-    } else {
+    if (mode == "memory") {
         TForm1::setDialogRunner([file](QFileDialog *) { return file; });
         QTimer::singleShot(0, Form1, [] {
             Form1->Otvori1Click();
-            new bench::ExitAfterPaint(Form1->Memo1->viewport(), bench::printMemory);
-            Form1->Memo1->viewport()->update();
+            bench::printMemoryOnceSettled(Form1->Memo1->viewport());
         });
     }
     vendaro::showWindow(Form1);
     phase("shown");
+    if (mode == "startup")
+        new bench::AfterFirstFrame(Form1, [] {
+            phase("first paint of Form1 on screen");
+            bench::exitNow();
+        });
     return app.exec();
 }
