@@ -1,9 +1,11 @@
-// IniReader::valueIn on any bytes. Every input is read twice: as a whole
-// file, for the key "Open" in the section "autorun"; and split, with its last
-// two bytes giving the lengths of a section and a key name cut from the end
-// of the rest, the remainder being the file. For each value: no crash, at
-// most 2047 bytes, a piece of one line of the file (no CR, LF or zero byte),
-// and the same when the names are given in other ASCII letter cases.
+// IniReader::valueIn on any bytes. Every input is read three times: as a
+// whole file, for the key "Open" in the section "autorun"; repeated behind
+// "[autorun]" CR LF "Open=" until the line is longer than the longest value
+// the reader returns; and split, with its last two bytes giving the lengths
+// of a section and a key name cut from the end of the rest, the remainder
+// being the file. For each value: no crash, at most 2047 bytes, a piece of
+// one line of the file (no CR, LF or zero byte), and the same when the names
+// are given in other ASCII letter cases.
 #include "check.h"
 
 #include "wizard/inireader.h"
@@ -36,6 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArrayView input(reinterpret_cast<const char *>(data), qsizetype(size));
     checkValue(input, "autorun", "Open");
+
+    if (!input.isEmpty()) {
+        QByteArray longValue = "[autorun]\r\nOpen=";
+        while (longValue.size() <= IniReader::MaxValueLength + 32)
+            longValue += input;
+        checkValue(longValue, "autorun", "Open");
+    }
 
     if (input.size() < 2)
         return 0;
