@@ -15,7 +15,8 @@ cmake --build build-bench --target benchmarks --parallel "$(nproc)"
 
 echo
 echo "== Machine"
-echo "CPU:     $(grep -m1 '^model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
+cpu_field() { grep -m1 "^$1" /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'; }
+echo "CPU:     $(cpu_field 'model name') (family $(cpu_field 'cpu family'), model $(cpu_field 'model'))"
 echo "Cores:   $(nproc) available to this process, $(grep -c '^processor' /proc/cpuinfo) logical in total"
 echo "Memory:  $(awk '/^MemTotal/ {printf "%.1f GiB", $2 / 1048576}' /proc/meminfo)"
 echo "System:  $(. /etc/os-release && echo "$PRETTY_NAME"), kernel $(uname -r)"
@@ -29,20 +30,25 @@ trap 'rm -f "$rows"' EXIT
 cd build-bench/bench
 export QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES='qt.qpa.*=false'
 
+failed=0
+run() {
+    "$@" | tee -a "$rows" | grep -v '^@row' || failed=1
+}
+
 echo
 echo "== Processes: start-up and peak memory"
-./bench_processes . "${BENCH_RUNS:-15}" | tee -a "$rows" | grep -v '^@row' || true
+run ./bench_processes . "${BENCH_RUNS:-15}"
 
 echo
 echo "== In process: conversions (median of the repetitions)"
-./bench_document --benchmark_filter='^(decode|encode)/' | tee -a "$rows" | grep -v '^@row' || true
+run ./bench_document --benchmark_filter='^(decode|encode)/'
 
 echo
 echo "== In process: Open and Save (median of the repetitions)"
-./bench_document --benchmark_filter='^(open|save)/' | tee -a "$rows" | grep -v '^@row' || true
+run ./bench_document --benchmark_filter='^(open|save)/'
 
 echo
-echo "== Summary (ratio = ours / baseline; MB = 10^6 bytes; the document is 16 MiB)"
+echo "== Summary (wall time, medians; ratio = ours / baseline; MB = 10^6 bytes; the document is 16 MiB)"
 grep '^@row' "$rows" | cut -f2- | awk -F'\t' '
     BEGIN { n = 1; h[1] = "figure"; h[2] = "ours"; h[3] = "baseline"; h[4] = "ratio";
             h[5] = "goal"; h[6] = "result"
@@ -56,3 +62,5 @@ grep '^@row' "$rows" | cut -f2- | awk -F'\t' '
             if (r == 1) { sep = ""; for (i = 1; i <= 6; i++) sep = sep sprintf("%" w[i] "s", "") (i < 6 ? "  " : ""); gsub(/ /, "-", sep); print sep }
         }
     }'
+echo "Load at the end: $(cut -d' ' -f1-3 /proc/loadavg); other work on the machine makes every figure slower."
+exit "$failed"
