@@ -1,10 +1,8 @@
 // Start-up: the application, its title and fonts, the four windows in their
 // order, then the event loop until the main window closes.
 #include "app/appshell.h"
-#include "help/about.h"
-#include "help/help.h"
+#include "app/windowset.h"
 #include "main/main.h"
-#include "wizard/Unit2.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -46,18 +44,11 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     vendaro::installApplicationFonts();
 
-    Form1 = new TForm1;
-    vendaro::setMainWindow(Form1);
-    Form2 = new TForm2;
-    Form3 = new TForm3;
-    Form4 = new TForm4;
+    vendaro::createWindowSet();
 
     vendaro::showWindow(Form1);
     const int result = app.exec();
 
-    delete Form4;
-    delete Form3;
-    delete Form2;
-    delete Form1;
+    vendaro::destroyWindowSet();
     return result;
 }

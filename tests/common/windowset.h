@@ -3,12 +3,14 @@
 #pragma once
 
 #include "app/appshell.h"
+#include "app/windowset.h"
 #include "help/about.h"
 #include "help/help.h"
 #include "main/main.h"
 #include "wizard/Unit2.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -19,31 +21,36 @@ namespace testing
 inline void createWindows()
 {
     vendaro::installApplicationFonts();
-    Form1 = new TForm1;
-    vendaro::setMainWindow(Form1);
-    Form2 = new TForm2;
-    Form3 = new TForm3;
-    Form4 = new TForm4;
+    vendaro::createWindowSet();
     vendaro::showWindow(Form1);
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
 }
 
 inline void destroyWindows()
 {
-    delete Form4;
-    delete Form3;
-    delete Form2;
-    delete Form1;
-    Form1 = nullptr;
-    Form2 = nullptr;
-    Form3 = nullptr;
-    Form4 = nullptr;
+    vendaro::destroyWindowSet();
 }
 
 // Runs `step` once the event loop is running (inside a modal window's run).
 inline void later(std::function<void()> step, int ms = 0)
 {
     QTimer::singleShot(ms, qApp, std::move(step));
+}
+
+// A file's bytes, or a marker when it cannot be read.
+inline QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    return f.readAll();
+}
+
+inline void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
 }
 
 // Collects what the error box would have shown.
