@@ -9,12 +9,10 @@
 #include "sampledocument.h"
 
 #include "app/appshell.h"
-#include "help/about.h"
-#include "help/help.h"
+#include "app/windowset.h"
 #include "main/documentfile.h"
 #include "main/documenttext.h"
 #include "main/main.h"
-#include "wizard/Unit2.h"
 
 #include <QApplication>
 #include <QFile>
@@ -142,11 +140,7 @@ int main(int argc, char *argv[])
 
     // The program's windows, as at start, with the main window on screen.
     vendaro::installApplicationFonts();
-    Form1 = new TForm1;
-    vendaro::setMainWindow(Form1);
-    Form2 = new TForm2;
-    Form3 = new TForm3;
-    Form4 = new TForm4;
+    vendaro::createWindowSet();
     vendaro::showWindow(Form1);
     TForm1::setDialogRunner([&](QFileDialog *) { return documentPath; });
 
@@ -260,9 +254,6 @@ int main(int argc, char *argv[])
         bench::printRow("Save of 16 MiB, writeDocumentFile", ms("save/ours"), ms("save/baseline"),
                         "ms", 1, Better::Lower, 1.5, true, "write + fsync + rename");
 
-    delete Form4;
-    delete Form3;
-    delete Form2;
-    delete Form1;
+    vendaro::destroyWindowSet();
     return 0;
 }

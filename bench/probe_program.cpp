@@ -1,5 +1,5 @@
 // The program as it starts (the same steps as app/vendaro2.cpp), ended by the
-// main window's first paint:
+// main window's first paint on the screen:
 //   probe_program startup          start-up, exits after the first paint
 //   probe_program memory <file>    opens the file through the Open command,
 //                                  prints "peak-KiB current-KiB" once the
@@ -9,10 +9,8 @@
 #include "probe.h"
 
 #include "app/appshell.h"
-#include "help/about.h"
-#include "help/help.h"
+#include "app/windowset.h"
 #include "main/main.h"
-#include "wizard/Unit2.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -53,15 +51,8 @@ int main(int argc, char *argv[])
     vendaro::installApplicationFonts();
     phase("icon and fonts");
 
-    Form1 = new TForm1;
-    vendaro::setMainWindow(Form1);
-    phase("Form1");
-    Form2 = new TForm2;
-    phase("Form2");
-    Form3 = new TForm3;
-    phase("Form3");
-    Form4 = new TForm4;
-    phase("Form4");
+    vendaro::createWindowSet();
+    phase("four windows");
 
     if (mode == "memory") {
         TForm1::setDialogRunner([file](QFileDialog *) { return file; });
