@@ -98,20 +98,6 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     connectCommand(BitBtn3, &TForm1::BitBtn3Click);
     connectCommand(ToolButton6, &TForm1::ToolButton6Click);
 
-    OpenDialog1 = new QFileDialog(this, QStringLiteral("Otvoriť autorun.inf"));
-    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-    OpenDialog1->setFileMode(QFileDialog::AnyFile); // the file need not exist
-    OpenDialog1->setNameFilter(AutorunFilter);
-    OpenDialog1->selectFile(QStringLiteral("autorun.inf"));
-    SaveDialog1 = new QFileDialog(this, QStringLiteral("Uložiť autorun.inf"));
-    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
-    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog1->setFileMode(QFileDialog::AnyFile);
-    SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
-    SaveDialog1->setNameFilter(AutorunFilter);
-    SaveDialog1->setDefaultSuffix(QString());
-
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         watchFocusedField(now);
         updateEditActions();
@@ -193,6 +179,35 @@ void TForm1::setDialogRunner(DialogRunner runner)
     g_dialogRunner = std::move(runner);
 }
 
+// The file dialogs are made at their first use: a file dialog starts
+// reading folders as soon as it exists, which would slow the start.
+QFileDialog *TForm1::openDialog()
+{
+    if (!OpenDialog1) {
+        OpenDialog1 = new QFileDialog(this, QStringLiteral("Otvoriť autorun.inf"));
+        OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+        OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+        OpenDialog1->setFileMode(QFileDialog::AnyFile); // the file need not exist
+        OpenDialog1->setNameFilter(AutorunFilter);
+        OpenDialog1->selectFile(QStringLiteral("autorun.inf"));
+    }
+    return OpenDialog1;
+}
+
+QFileDialog *TForm1::saveDialog()
+{
+    if (!SaveDialog1) {
+        SaveDialog1 = new QFileDialog(this, QStringLiteral("Uložiť autorun.inf"));
+        SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+        SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+        SaveDialog1->setFileMode(QFileDialog::AnyFile);
+        SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
+        SaveDialog1->setNameFilter(AutorunFilter);
+        SaveDialog1->setDefaultSuffix(QString());
+    }
+    return SaveDialog1;
+}
+
 QString TForm1::runDialog(QFileDialog *dialog)
 {
     if (g_dialogRunner)
@@ -215,7 +230,7 @@ QString TForm1::runDialog(QFileDialog *dialog)
 
 void TForm1::Otvori1Click()
 {
-    const QString path = runDialog(OpenDialog1);
+    const QString path = runDialog(openDialog());
     if (path.isEmpty())
         return;
     OpenDialog1->selectFile(path); // offered again next time
@@ -248,7 +263,7 @@ void TForm1::Save1Click()
 
 void TForm1::SaveAs1Click()
 {
-    SaveDialog1->selectFile(QStringLiteral("Autorun.inf"));
+    saveDialog()->selectFile(QStringLiteral("Autorun.inf"));
     const QString path = runDialog(SaveDialog1);
     if (path.isEmpty())
         return;

@@ -32,8 +32,11 @@ public:
     explicit TForm1(QWidget *parent = nullptr);
     ~TForm1() override;
 
+    // Made at first use (openDialog(), saveDialog()).
     QFileDialog *OpenDialog1 = nullptr;
     QFileDialog *SaveDialog1 = nullptr;
+    QFileDialog *openDialog();
+    QFileDialog *saveDialog();
     QList<QPixmap> ImageList1;
 
     // The document as its bytes, and the editor refilled from bytes.
