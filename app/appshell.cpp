@@ -343,6 +343,7 @@ bool modalWindowOpen()
 
 #include "app/textfields.h"
 
+#include <QFile>
 #include <QFontDatabase>
 #include <QPushButton>
 #include <cmath>
@@ -352,23 +353,23 @@ namespace vendaro
 
 void installApplicationFonts()
 {
-    if (!QFontDatabase::hasFamily(QStringLiteral("Tahoma"))) {
-        // Wine's Tahoma has the metrics the window layouts were drawn for.
-        // Its bold face draws small sizes thin and spaced out, so bold text
-        // is drawn from the regular face instead.
-        for (const char *file :
-             {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/fonts/truetype/wine/tahoma.ttf"})
-            if (QFontDatabase::addApplicationFont(QString::fromLatin1(file)) >= 0)
-                break;
+    // Wine's Tahoma has the metrics the window layouts were drawn for. Its
+    // bold face draws small sizes thin and spaced out, so bold text is drawn
+    // from the regular face instead. (Asking the font database which families
+    // exist would read every font of the system first, which slows the start.)
+    for (const char *file :
+         {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/fonts/truetype/wine/tahoma.ttf"}) {
+        const QString path = QString::fromLatin1(file);
+        if (QFile::exists(path) && QFontDatabase::addApplicationFont(path) >= 0)
+            break;
     }
-    if (!QFontDatabase::hasFamily(QStringLiteral("Tahoma")))
-        QFont::insertSubstitutions(QStringLiteral("Tahoma"),
-                                   {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans")});
-    if (!QFontDatabase::hasFamily(QStringLiteral("Lucida Console")))
-        QFont::insertSubstitutions(QStringLiteral("Lucida Console"),
-                                   {QStringLiteral("DejaVu Sans Mono"),
-                                    QStringLiteral("Liberation Mono"),
-                                    QStringLiteral("Noto Sans Mono"), QStringLiteral("Monospace")});
+    // Substitutes serve only where a family is missing.
+    QFont::insertSubstitutions(QStringLiteral("Tahoma"),
+                               {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans")});
+    QFont::insertSubstitutions(QStringLiteral("Lucida Console"),
+                               {QStringLiteral("DejaVu Sans Mono"),
+                                QStringLiteral("Liberation Mono"), QStringLiteral("Noto Sans Mono"),
+                                QStringLiteral("Monospace")});
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(11);
     QApplication::setFont(font);
