@@ -203,6 +203,20 @@ private Q_SLOTS:
         QCOMPARE(order, QStringList({"Edit5", "Edit6", "Button4", "RadioGroup2Item1"}));
     }
 
+    void arrowKeysChooseWithinARadioGroup()
+    {
+        int chosen = -1;
+        runWizard(
+            [&] {
+                item(Form2->RadioGroup1, 0)->setChecked(true);
+                item(Form2->RadioGroup1, 0)->setFocus();
+                QTest::keyClick(item(Form2->RadioGroup1, 0), Qt::Key_Down);
+                chosen = TForm2::itemIndex(Form2->RadioGroup1);
+            },
+            false);
+        QCOMPARE(chosen, 1);
+    }
+
     void pageTwoHintsFollowTheChoice_data()
     {
         QTest::addColumn<int>("kind");
