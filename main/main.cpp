@@ -98,8 +98,8 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     connectCommand(BitBtn3, &TForm1::BitBtn3Click);
     connectCommand(ToolButton6, &TForm1::ToolButton6Click);
 
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        watchFocusedField(now);
+    connect(qApp, &QApplication::focusChanged, this, [this] {
+        watchFocusedField();
         updateEditActions();
     });
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
@@ -364,10 +364,9 @@ void TForm1::updateEditActions()
     EditDelete1->setEnabled(field && state.hasSelection && !state.readOnly);
 }
 
-void TForm1::watchFocusedField(QWidget *now)
+void TForm1::watchFocusedField()
 {
     QWidget *field = focusedTextField();
-    Q_UNUSED(now);
     if (field == m_watchedField)
         return;
     for (const auto &c : std::as_const(m_fieldConnections))
@@ -388,39 +387,35 @@ void TForm1::watchFocusedField(QWidget *now)
     }
 }
 
+// Both kinds of text field share the clipboard, select and undo calls;
+// deleting the selection is the field's own.
+template <class Field, class Delete>
+void TForm1::applyEditAction(Field *field, QAction *action, Delete deleteSelection)
+{
+    if (action == EditCut1)
+        field->cut();
+    else if (action == EditCopy1)
+        field->copy();
+    else if (action == EditPaste1)
+        field->paste();
+    else if (action == EditSelectAll1)
+        field->selectAll();
+    else if (action == EditUndo1)
+        field->undo();
+    else if (action == EditDelete1)
+        deleteSelection();
+}
+
 void TForm1::runEditAction(QAction *action)
 {
     updateEditActions();
     if (!action->isEnabled())
         return;
     QWidget *field = focusedTextField();
-    if (auto *line = qobject_cast<QLineEdit *>(field)) {
-        if (action == EditCut1)
-            line->cut();
-        else if (action == EditCopy1)
-            line->copy();
-        else if (action == EditPaste1)
-            line->paste();
-        else if (action == EditSelectAll1)
-            line->selectAll();
-        else if (action == EditUndo1)
-            line->undo();
-        else if (action == EditDelete1)
-            line->del();
-    } else if (auto *memo = qobject_cast<QPlainTextEdit *>(field)) {
-        if (action == EditCut1)
-            memo->cut();
-        else if (action == EditCopy1)
-            memo->copy();
-        else if (action == EditPaste1)
-            memo->paste();
-        else if (action == EditSelectAll1)
-            memo->selectAll();
-        else if (action == EditUndo1)
-            memo->undo();
-        else if (action == EditDelete1)
-            memo->textCursor().removeSelectedText();
-    }
+    if (auto *line = qobject_cast<QLineEdit *>(field))
+        applyEditAction(line, action, [line] { line->del(); });
+    else if (auto *memo = qobject_cast<QPlainTextEdit *>(field))
+        applyEditAction(memo, action, [memo] { memo->textCursor().removeSelectedText(); });
     updateEditActions();
 }
 

@@ -92,8 +92,10 @@ private:
     QString runDialog(QFileDialog *dialog);
     void connectCommand(QAction *action, void (TForm1::*handler)());
     void connectCommand(QAbstractButton *button, void (TForm1::*handler)());
-    void watchFocusedField(QWidget *field);
+    void watchFocusedField();
     void runEditAction(QAction *action);
+    template <class Field, class Delete>
+    void applyEditAction(Field *field, QAction *action, Delete deleteSelection);
     bool openMenuFromOtherWindow(QKeyEvent *event);
 
     QWidget *m_watchedField = nullptr;

@@ -191,16 +191,21 @@ private Q_SLOTS:
         documentState = {};
         setDocument("old", MainView::StartView);
         answerDialogs({file});
-        Form1->Otvori1->trigger();
+        Form1->BitBtn4->setFocus();
+        Form1->BitBtn4->click();
         QCOMPARE(m_dialogsSeen, QStringList{"Otvoriť autorun.inf|autorun.inf"});
         QCOMPARE(Form1->view(), MainView::EditingView);
         QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("[autorun]\nopen=a.exe\nlabel=Šár\n"));
         QVERIFY(!documentState.needsFileName);
         QCOMPARE(documentState.currentFileName, file);
         QVERIFY(!Form1->Memo1->document()->isUndoAvailable());
-        // The start button that had the focus is gone: no control has it.
-        QVERIFY(!Form1->focusWidget() || !Form1->focusWidget()->isVisible() ||
-                Form1->focusWidget() == Form1->Memo1);
+        // The start button that had the focus is gone: no control has it,
+        // so the edit actions rest, until Tab gives it to the editor.
+        QCOMPARE(QApplication::focusWidget(), nullptr);
+        QVERIFY(!Form1->EditSelectAll1->isEnabled());
+        QTest::keyClick(Form1, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Form1->Memo1);
+        QVERIFY(Form1->EditSelectAll1->isEnabled());
 
         answerDialogs({});
         Form1->Uloi1->trigger();
