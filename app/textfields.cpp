@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QTextDocument>
+#include <utility>
 
 namespace vendaro
 {
@@ -20,7 +22,37 @@ bool isLineBreak(QChar c)
 
 } // namespace
 
-CodePageMemo::CodePageMemo(QWidget *parent) : QPlainTextEdit(parent) {}
+CodePageMemo::CodePageMemo(QWidget *parent) : QPlainTextEdit(parent)
+{
+    connect(document(), &QTextDocument::contentsChange, this, &CodePageMemo::applyPendingFont);
+}
+
+// The editor starts hidden and empty. Laying out its empty document again in
+// the font the form gives it would only slow the program's start, so the
+// document takes the font when the editor is first shown, or as soon as it
+// holds text, whichever comes first.
+void CodePageMemo::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange && !m_shown && document()->isEmpty()) {
+        QAbstractScrollArea::changeEvent(event);
+        m_fontPending = true;
+        return;
+    }
+    QPlainTextEdit::changeEvent(event);
+}
+
+void CodePageMemo::showEvent(QShowEvent *event)
+{
+    m_shown = true;
+    applyPendingFont();
+    QPlainTextEdit::showEvent(event);
+}
+
+void CodePageMemo::applyPendingFont()
+{
+    if (std::exchange(m_fontPending, false))
+        document()->setDefaultFont(font());
+}
 
 void CodePageMemo::keyPressEvent(QKeyEvent *event)
 {

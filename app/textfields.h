@@ -19,9 +19,17 @@ public:
     explicit CodePageMemo(QWidget *parent = nullptr);
 
 protected:
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     void insertFromMimeData(const QMimeData *source) override;
+
+private:
+    void applyPendingFont();
+
+    bool m_shown = false;       // shown at least once
+    bool m_fontPending = false; // the document does not have the font yet
 };
 
 // Single-line fields: besides the code page, a pasted text keeps only its

@@ -1,11 +1,13 @@
 // What all windows share: the error box, the busy pointer, modal display,
 // placement and minimising.
 #include "../common/windowset.h"
+#include "app/textfields.h"
 #include "main/documentfile.h"
 
 #include <QAccessible>
 #include <QClipboard>
 #include <QGroupBox>
+#include <QLabel>
 #include <QMessageBox>
 
 using namespace vendaro;
@@ -172,6 +174,37 @@ private Q_SLOTS:
         Form1->showNormal();
         QTRY_VERIFY(Form4->isVisible());
         Form4->close();
+    }
+
+    // The editor lays its text out in its own font however the text and the
+    // first display follow each other.
+    void editorLaysOutTextInItsFont_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::newRow("shown, then text") << "show text";
+        QTest::newRow("text while hidden, then shown") << "text show";
+        QTest::newRow("font changed after display") << "show text font";
+    }
+    void editorLaysOutTextInItsFont()
+    {
+        QFETCH(QString, order);
+        CodePageMemo memo;
+        QFont font(QStringLiteral("Lucida Console"));
+        font.setPixelSize(13);
+        memo.setFont(font);
+        for (const QString &step : order.split(u' ')) {
+            if (step == QLatin1String("show")) {
+                memo.show();
+            } else if (step == QLatin1String("text")) {
+                memo.setPlainText(QStringLiteral("[autorun]\nopen=a.exe"));
+                QCOMPARE(memo.document()->defaultFont(), memo.font());
+            } else {
+                font.setPixelSize(20);
+                memo.setFont(font);
+            }
+        }
+        QCOMPARE(memo.document()->defaultFont(), memo.font());
+        QCOMPARE(memo.document()->defaultFont().pixelSize(), font.pixelSize());
     }
 
     void everyControlHasAnAccessibleName_data()
