@@ -1,5 +1,6 @@
 #include "app/appshell.h"
 
+#include "app/pictures.h"
 #include "main/documentfile.h"
 
 #include <QApplication>
@@ -351,6 +352,16 @@ bool modalWindowOpen()
 namespace vendaro
 {
 
+void prepareApplication()
+{
+    QApplication::setApplicationName(QStringLiteral("vendaro2"));
+    QApplication::setApplicationVersion(QStringLiteral("2.0.1.32"));
+    QApplication::setWindowIcon(QIcon(picture(QStringLiteral(":/assets/vendaro2.png"))));
+    // The main window decides when the program ends.
+    QApplication::setQuitOnLastWindowClosed(false);
+    installApplicationFonts();
+}
+
 void installApplicationFonts()
 {
     // Wine's Tahoma has the metrics the window layouts were drawn for. Its
@@ -392,6 +403,45 @@ void prepareWindow(QWidget *window)
         }
     }
     guardLineEdits(window);
+}
+
+namespace
+{
+
+class FirstPolish : public QObject
+{
+public:
+    FirstPolish(QWidget *window, std::function<void()> finish)
+        : QObject(window), m_finish(std::move(finish))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != parent())
+            return false;
+        // Qt asks every new window to polish itself at the first turn of
+        // the event loop; a hidden one is polished when it is shown instead.
+        if (event->type() == QEvent::PolishRequest)
+            return true;
+        if (event->type() == QEvent::Polish) {
+            watched->removeEventFilter(this);
+            std::exchange(m_finish, nullptr)();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_finish;
+};
+
+} // namespace
+
+void whenFirstPolished(QWidget *window, std::function<void()> finish)
+{
+    new FirstPolish(window, std::move(finish));
 }
 
 } // namespace vendaro

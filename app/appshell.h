@@ -59,6 +59,10 @@ void showModal(QWidget *window, QWidget *owner);
 bool modalWindowOpen();
 
 // ---- Look and keys ---------------------------------------------------------
+// Names the application, gives every window the program's icon, leaves the
+// end of the program to the main window and installs the fonts.
+void prepareApplication();
+
 // Makes Tahoma (or a metric-compatible face) the program's font, 8 pt at
 // 96 dots per inch (11 pixels), and maps Lucida Console to a monospace face
 // where the system has none.
@@ -69,5 +73,11 @@ void installApplicationFonts();
 // focused push button (no button is a default or cancel button), and every
 // single-line field keeps to the code page and to one line.
 void prepareWindow(QWidget *window);
+
+// Runs `finish` once, when `window` is first polished: just before it is
+// first shown, or first drawn into a picture. Windows made hidden at start
+// leave to it the work that only their display needs, such as decoding
+// pictures and fitting labels to their text, so the program starts sooner.
+void whenFirstPolished(QWidget *window, std::function<void()> finish);
 
 } // namespace vendaro

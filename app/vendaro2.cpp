@@ -37,12 +37,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("vendaro2"));
-    QApplication::setApplicationVersion(QStringLiteral("2.0.1.32"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/vendaro2.png")));
-    // The main window decides when the program ends.
-    QApplication::setQuitOnLastWindowClosed(false);
-    vendaro::installApplicationFonts();
+    vendaro::prepareApplication();
 
     vendaro::createWindowSet();
 

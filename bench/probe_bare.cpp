@@ -6,6 +6,7 @@
 #include "probe.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -19,11 +20,20 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    QElapsedTimer clock;
+    clock.start();
+    const bool phases = qEnvironmentVariableIsSet("VENDARO_BENCH_PHASES");
+    const auto phase = [&](const char *step) {
+        if (phases)
+            std::fprintf(stderr, "%8.1f ms  %s\n", double(clock.nsecsElapsed()) / 1e6, step);
+    };
     QApplication app(argc, argv);
+    phase("application");
     QWidget window;
     auto *editor = new QPlainTextEdit(&window);
     (new QVBoxLayout(&window))->addWidget(editor);
     window.resize(640, 480);
+    phase("window");
 
     if (mode == "memory") {
         QTimer::singleShot(0, &window, [editor, path] {
@@ -39,7 +49,11 @@ int main(int argc, char *argv[])
         });
     }
     window.show();
+    phase("shown");
     if (mode == "startup")
-        new bench::AfterFirstFrame(&window, [] { bench::exitNow(); });
+        new bench::AfterFirstFrame(&window, [&] {
+            phase("first paint on screen");
+            bench::exitNow();
+        });
     return app.exec();
 }

@@ -44,11 +44,7 @@ int main(int argc, char *argv[])
     g_phases = qEnvironmentVariableIsSet("VENDARO_BENCH_PHASES");
     QApplication app(argc, argv);
     phase("application");
-    QApplication::setApplicationName(QStringLiteral("vendaro2"));
-    QApplication::setApplicationVersion(QStringLiteral("2.0.1.32"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/vendaro2.png")));
-    QApplication::setQuitOnLastWindowClosed(false);
-    vendaro::installApplicationFonts();
+    vendaro::prepareApplication();
     phase("icon and fonts");
 
     vendaro::createWindowSet();

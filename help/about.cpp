@@ -1,6 +1,7 @@
 #include "help/about.h"
 
 #include "app/appshell.h"
+#include "app/pictures.h"
 #include "help/help.h"
 #include "help/openweb.h"
 #include "help/weblinks.h"
@@ -31,10 +32,13 @@ TForm3::TForm3(QWidget *parent) : QWidget(parent)
     Label3->installEventFilter(this);
 
     prepareWindow(this);
-    for (QLabel *label : {Label1, Label2, Label3, Label4, Label5, Label6, Label7}) {
+    for (QLabel *label : {Label1, Label2, Label3, Label4, Label5, Label6, Label7})
         label->setAccessibleName(label->text());
-        fitLabelToText(label);
-    }
+    whenFirstPolished(this, [this] {
+        loadPictures(this);
+        for (QLabel *label : {Label1, Label2, Label3, Label4, Label5, Label6, Label7})
+            fitLabelToText(label);
+    });
 }
 
 void TForm3::Button1Click()

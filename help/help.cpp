@@ -1,6 +1,7 @@
 #include "help/help.h"
 
 #include "app/appshell.h"
+#include "app/pictures.h"
 #include "help/about.h"
 #include "help/openweb.h"
 #include "help/weblinks.h"
@@ -57,13 +58,17 @@ TForm4::TForm4(QWidget *parent) : QWidget(parent)
         label->installEventFilter(this);
 
     prepareWindow(this);
-    // Every text label is one line as wide as its text, in the final fonts.
-    for (QLabel *label : findChildren<QLabel *>()) {
-        if (label == Image1 || label == Image2)
-            continue;
+    QList<QLabel *> labels = findChildren<QLabel *>();
+    labels.removeOne(Image1);
+    labels.removeOne(Image2);
+    for (QLabel *label : labels)
         label->setAccessibleName(label->text());
-        fitLabelToText(label);
-    }
+    // Every text label is one line as wide as its text, in the final fonts.
+    whenFirstPolished(this, [this, labels] {
+        loadPictures(this);
+        for (QLabel *label : labels)
+            fitLabelToText(label);
+    });
     PageControl1->tabBar()->setFocus();
 }
 

@@ -1,6 +1,7 @@
 #include "main/main.h"
 
 #include "app/appshell.h"
+#include "app/pictures.h"
 #include "help/weblinks.h"
 #include "main/documentfile.h"
 #include "main/documenttext.h"
@@ -36,6 +37,7 @@ const QString AutorunFilter = QStringLiteral("autorun súbor (autorun.inf)");
 TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 {
     setupUi(this);
+    loadPictures(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
@@ -61,7 +63,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     Memo1->viewport()->setMouseTracking(true);
 
     // Tool bar pictures: one strip of six 16 x 16 images.
-    const QPixmap strip(QStringLiteral(":/assets/imagelist1.png"));
+    const QPixmap strip = picture(QStringLiteral(":/assets/imagelist1.png"));
     for (int i = 0; i < 6; ++i)
         ImageList1.append(strip.copy(i * 16, 0, 16, 16));
     const QList<QAction *> editActions = {EditCut1, EditCopy1, EditPaste1, EditUndo1, EditDelete1};

@@ -1,6 +1,7 @@
 #include "wizard/Unit2.h"
 
 #include "app/appshell.h"
+#include "app/pictures.h"
 #include "help/help.h"
 #include "help/weblinks.h"
 #include "main/codepage.h"
@@ -35,6 +36,7 @@ QByteArray fieldBytes(const QLineEdit *field)
 TForm2::TForm2(QWidget *parent) : QWidget(parent)
 {
     setupUi(this);
+    loadPictures(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(394, 339);
@@ -42,7 +44,7 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent)
 
     // The question mark: white, the colour of its bottom-left pixel, is
     // transparent.
-    QPixmap question(QStringLiteral(":/assets/question.bmp"));
+    QPixmap question = picture(QStringLiteral(":/assets/question.bmp"));
     if (!question.isNull()) {
         const QImage image = question.toImage();
         const QColor clear = image.pixelColor(0, image.height() - 1);
@@ -65,9 +67,11 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent)
     Image1->setAccessibleName(QStringLiteral("Pozadie"));
     Image2->setAccessibleName(QStringLiteral("Pomoc"));
     PageControl1->setAccessibleName(QStringLiteral("Kroky sprievodcu"));
-    for (QLabel *label : findChildren<QLabel *>())
-        if (label != Image1 && label != Image2)
-            label->adjustSize();
+    whenFirstPolished(this, [this] {
+        for (QLabel *label : findChildren<QLabel *>())
+            if (label != Image1 && label != Image2)
+                label->adjustSize();
+    });
 
     for (QGroupBox *group : {RadioGroup1, RadioGroup2}) {
         for (QRadioButton *item : radioItems(group))

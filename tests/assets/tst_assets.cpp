@@ -1,5 +1,7 @@
 // The pictures built into the program, read from its resources: sizes,
 // bitmap depths, the transparent parts and the twelve images of the icon.
+#include "app/pictures.h"
+
 #include <QFile>
 #include <QImage>
 #include <QSet>
@@ -63,6 +65,21 @@ private slots:
         }
     }
 
+    // The windows show each picture as the file holds it: the background,
+    // built into the program as pixels, and the others, read by the reader
+    // their suffix names.
+    void programShowsEachPicture_data() { pictureSizes_data(); }
+    void programShowsEachPicture()
+    {
+        QFETCH(QString, name);
+        const QString path = QStringLiteral(":/assets/") + name;
+        const auto premultiplied = QImage::Format_ARGB32_Premultiplied;
+        const QImage file = QImage(path).convertToFormat(premultiplied);
+        QVERIFY(!file.isNull());
+        QCOMPARE(vendaro::picture(path).toImage().convertToFormat(premultiplied), file);
+        QVERIFY(vendaro::picture(QStringLiteral(":/assets/missing.png")).isNull());
+    }
+
     // White corners and question mark on dark blue; white is the colour of
     // the bottom-left pixel, which the wizard takes as transparent.
     void questionMark()
@@ -121,5 +138,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAssets)
+QTEST_MAIN(TestAssets)
 #include "tst_assets.moc"

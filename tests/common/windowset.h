@@ -20,7 +20,7 @@ namespace testing
 
 inline void createWindows()
 {
-    vendaro::installApplicationFonts();
+    vendaro::prepareApplication();
     vendaro::createWindowSet();
     vendaro::showWindow(Form1);
     QVERIFY(QTest::qWaitForWindowExposed(Form1));

@@ -81,9 +81,11 @@ inline QPoint tabCentre(QTabWidget *pages, int index)
 
 // The text labels of a window whose text doesn't show whole on one line:
 // wrapped, or with ink outside the label (an accent cut off at the top, the
-// end cut off at the right), or filling their background.
+// end cut off at the right), or filling their background. The labels are
+// looked at as they will be shown: the window is readied for display first.
 inline QStringList labelsNotShowingTheirText(QWidget *window)
 {
+    window->ensurePolished();
     QStringList faults;
     for (QLabel *label : window->findChildren<QLabel *>()) {
         if (label->text().isEmpty())

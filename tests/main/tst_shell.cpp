@@ -176,6 +176,46 @@ private Q_SLOTS:
         Form4->close();
     }
 
+    // Hidden windows load their pictures when they are first shown; each
+    // then shows its picture whole, and the wizard shares the main window's
+    // background.
+    void windowsShowTheirPictures_data()
+    {
+        QTest::addColumn<QWidget *>("window");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("main: background")
+            << static_cast<QWidget *>(Form1) << "Image1" << QSize(538, 380);
+        QTest::newRow("wizard: background")
+            << static_cast<QWidget *>(Form2) << "Image1" << QSize(538, 380);
+        QTest::newRow("wizard: question mark")
+            << static_cast<QWidget *>(Form2) << "Image2" << QSize(16, 16);
+        QTest::newRow("about: picture")
+            << static_cast<QWidget *>(Form3) << "Image1" << QSize(256, 256);
+        QTest::newRow("help: AutoPlay")
+            << static_cast<QWidget *>(Form4) << "Image1" << QSize(347, 368);
+        QTest::newRow("help: context menu")
+            << static_cast<QWidget *>(Form4) << "Image2" << QSize(344, 213);
+    }
+    void windowsShowTheirPictures()
+    {
+        QFETCH(QWidget *, window);
+        QFETCH(QString, label);
+        QFETCH(QSize, size);
+        const bool wasVisible = window->isVisible();
+        window->show();
+        auto *picture = window->findChild<QLabel *>(label);
+        QVERIFY(picture);
+        QCOMPARE(picture->pixmap().size(), size);
+        if (window == Form2 && label == QLatin1String("Image1"))
+            QCOMPARE(picture->pixmap().toImage(), Form1->Image1->pixmap().toImage());
+        if (!wasVisible)
+            window->hide();
+        QCOMPARE(Form1->BitBtn1->icon().pixmap(22).size(), QSize(22, 22));
+        QCOMPARE(Form1->BitBtn4->icon().pixmap(22).size(), QSize(22, 22));
+        QVERIFY(!Form1->windowIcon().isNull());
+    }
+
     // The editor lays its text out in its own font however the text and the
     // first display follow each other.
     void editorLaysOutTextInItsFont_data()
