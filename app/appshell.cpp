@@ -8,10 +8,13 @@
 #include <QCursor>
 #include <QEvent>
 #include <QEventLoop>
+#include <QIconEngine>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QWindow>
 
@@ -352,8 +355,69 @@ bool modalWindowOpen()
 namespace vendaro
 {
 
+namespace
+{
+
+// A standard icon the style makes only when it is first drawn. The menu bar
+// asks for the icon of its overflow button as it is built; making it at once
+// would load every image plug-in, only to learn the format of a picture that
+// the main window's short menu bar never shows.
+class IconOnFirstUse : public QIconEngine
+{
+public:
+    IconOnFirstUse(const QStyle *style, QStyle::StandardPixmap which)
+        : m_style(style), m_which(which)
+    {
+    }
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().availableSizes(mode, state);
+    }
+    QIconEngine *clone() const override { return new IconOnFirstUse(*this); }
+    QString key() const override { return QStringLiteral("IconOnFirstUse"); }
+
+private:
+    const QIcon &icon()
+    {
+        if (m_icon.isNull())
+            m_icon = m_style->standardIcon(m_which);
+        return m_icon;
+    }
+
+    const QStyle *m_style;
+    QStyle::StandardPixmap m_which;
+    QIcon m_icon;
+};
+
+class ProgramStyle : public QProxyStyle
+{
+public:
+    QIcon standardIcon(StandardPixmap which, const QStyleOption *option,
+                       const QWidget *widget) const override
+    {
+        if (which == SP_ToolBarHorizontalExtensionButton && !option)
+            return QIcon(new IconOnFirstUse(baseStyle(), which));
+        return QProxyStyle::standardIcon(which, option, widget);
+    }
+};
+
+} // namespace
+
 void prepareApplication()
 {
+    QApplication::setStyle(new ProgramStyle);
     QApplication::setApplicationName(QStringLiteral("vendaro2"));
     QApplication::setApplicationVersion(QStringLiteral("2.0.1.32"));
     QApplication::setWindowIcon(QIcon(picture(QStringLiteral(":/assets/vendaro2.png"))));

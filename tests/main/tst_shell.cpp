@@ -8,7 +8,10 @@
 #include <QClipboard>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMessageBox>
+#include <QProxyStyle>
+#include <QToolButton>
 
 using namespace vendaro;
 using namespace testing;
@@ -214,6 +217,23 @@ private Q_SLOTS:
         QCOMPARE(Form1->BitBtn1->icon().pixmap(22).size(), QSize(22, 22));
         QCOMPARE(Form1->BitBtn4->icon().pixmap(22).size(), QSize(22, 22));
         QVERIFY(!Form1->windowIcon().isNull());
+    }
+
+    // The menu bar's overflow button gets the style's own picture when it
+    // is drawn, though the picture is made only then.
+    void menuBarOverflowButtonHasItsPicture()
+    {
+        auto *button =
+            Form1->menuBar()->findChild<QToolButton *>(QStringLiteral("qt_menubar_ext_button"));
+        QVERIFY(button);
+        const auto *style = qobject_cast<QProxyStyle *>(QApplication::style());
+        QVERIFY(style);
+        const QImage expected = style->baseStyle()
+                                    ->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton)
+                                    .pixmap(16)
+                                    .toImage();
+        QVERIFY(!expected.isNull());
+        QCOMPARE(button->icon().pixmap(16).toImage(), expected);
     }
 
     // The editor lays its text out in its own font however the text and the
