@@ -1,5 +1,6 @@
 // Pictures turned into pixels when the program is built (assets/draw/
-// bakepictures.cpp): opaque, 32 bits per pixel (0xffRRGGBB), row after row.
+// bakepictures.cpp): 32 bits per pixel, row after row; 0xffRRGGBB when the
+// picture is opaque, otherwise with the colours premultiplied by alpha.
 #pragma once
 
 #include <QtGlobal>
@@ -11,6 +12,7 @@ struct BakedPicture {
     const char16_t *path; // resource path, ":/assets/…"
     int width;
     int height;
+    bool opaque;
     const quint32 *pixels;
 };
 

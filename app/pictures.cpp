@@ -20,7 +20,8 @@ QImage readPicture(const QString &path)
         const BakedPicture &baked = bakedPictures[i];
         if (QStringView(baked.path) == path)
             return QImage(reinterpret_cast<const uchar *>(baked.pixels), baked.width, baked.height,
-                          QImage::Format_RGB32);
+                          baked.opaque ? QImage::Format_RGB32
+                                       : QImage::Format_ARGB32_Premultiplied);
     }
     QImageReader reader(path, path.section(u'.', -1).toLatin1());
     reader.setAutoDetectImageFormat(false);

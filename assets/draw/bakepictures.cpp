@@ -2,7 +2,8 @@
 // show them without decoding anything at start:
 //   bakepictures <output.cpp> <resource path>=<picture file> ...
 // Each picture is read with Qt's own readers, the same that would decode it
-// at run time, and must be opaque.
+// at run time; opaque ones are kept as 0xffRRGGBB, the others with their
+// colours premultiplied by their alpha.
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
@@ -37,11 +38,9 @@ int main(int argc, char *argv[])
                          qPrintable(reader.errorString()));
             return 1;
         }
-        if (image.hasAlphaChannel()) {
-            std::fprintf(stderr, "bakepictures: %s is not opaque\n", qPrintable(file));
-            return 1;
-        }
-        image = image.convertToFormat(QImage::Format_RGB32);
+        const bool opaque = !image.hasAlphaChannel();
+        image = image.convertToFormat(opaque ? QImage::Format_RGB32
+                                             : QImage::Format_ARGB32_Premultiplied);
         out << "\n// " << resource << ", " << image.width() << " x " << image.height() << "\n"
             << "alignas(64) const quint32 picture" << n << "[] = {";
         for (int y = 0; y < image.height(); ++y) {
@@ -50,10 +49,11 @@ int main(int argc, char *argv[])
                 out << ((x % 8) ? " " : "\n    ") << "0x" << Qt::hex << line[x] << Qt::dec << "u,";
         }
         out << "\n};\n";
-        entries << QStringLiteral("    {u\"%1\", %2, %3, picture%4},\n")
+        entries << QStringLiteral("    {u\"%1\", %2, %3, %4, picture%5},\n")
                        .arg(resource)
                        .arg(image.width())
                        .arg(image.height())
+                       .arg(opaque ? QStringLiteral("true") : QStringLiteral("false"))
                        .arg(n);
     }
     out << "\n} // namespace\n\nconst BakedPicture bakedPictures[] = {\n"
