@@ -76,7 +76,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     g_probeFolder = QString::fromLocal8Bit(argv[1]);
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 15;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 21;
 
     // ---- Start-up ----------------------------------------------------------------
     // One run of each first, untimed, so that both find the libraries and

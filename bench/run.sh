@@ -4,7 +4,7 @@
 # goal. Benchmarks never fail on time: the exit status only says whether
 # they could be built and run.
 #   bash bench/run.sh
-# Environment: BENCH_RUNS = runs of each process for start-up (default 15).
+# Environment: BENCH_RUNS = runs of each process for start-up (default 21).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -37,7 +37,7 @@ run() {
 
 echo
 echo "== Processes: start-up and peak memory"
-run ./bench_processes . "${BENCH_RUNS:-15}"
+run ./bench_processes . "${BENCH_RUNS:-21}"
 
 echo
 echo "== In process: conversions (median of the repetitions)"
