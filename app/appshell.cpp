@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QProxyStyle>
 #include <QScreen>
+#include <QStyleOption>
 #include <QWindow>
 
 namespace vendaro
@@ -358,17 +359,15 @@ namespace vendaro
 namespace
 {
 
-// A standard icon the style makes only when it is first drawn. The menu bar
-// asks for the icon of its overflow button as it is built; making it at once
-// would load every image plug-in, only to learn the format of a picture that
-// the main window's short menu bar never shows.
+// A standard icon the application's style makes only when it is first
+// drawn. The menu bar asks for the icon of its overflow button as it is
+// built, without a style option; making it at once would load every image
+// plug-in, only to learn the format of a picture that the main window's short
+// menu bar never shows.
 class IconOnFirstUse : public QIconEngine
 {
 public:
-    IconOnFirstUse(const QStyle *style, QStyle::StandardPixmap which)
-        : m_style(style), m_which(which)
-    {
-    }
+    explicit IconOnFirstUse(QStyle::StandardPixmap which) : m_which(which) {}
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
     {
         icon().paint(painter, rect, Qt::AlignCenter, mode, state);
@@ -391,12 +390,15 @@ public:
 private:
     const QIcon &icon()
     {
-        if (m_icon.isNull())
-            m_icon = m_style->standardIcon(m_which);
+        if (m_icon.isNull()) {
+            // With an option the style makes the icon itself (see below).
+            QStyleOption option;
+            option.direction = QGuiApplication::layoutDirection();
+            m_icon = QApplication::style()->standardIcon(m_which, &option);
+        }
         return m_icon;
     }
 
-    const QStyle *m_style;
     QStyle::StandardPixmap m_which;
     QIcon m_icon;
 };
@@ -408,7 +410,7 @@ public:
                        const QWidget *widget) const override
     {
         if (which == SP_ToolBarHorizontalExtensionButton && !option)
-            return QIcon(new IconOnFirstUse(baseStyle(), which));
+            return QIcon(new IconOnFirstUse(which));
         return QProxyStyle::standardIcon(which, option, widget);
     }
 };

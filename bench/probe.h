@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QObject>
@@ -16,6 +17,23 @@
 
 namespace bench
 {
+
+// With VENDARO_BENCH_PHASES set, prints to the standard error output how
+// long after its making each named step of the start was reached.
+class Phases
+{
+public:
+    Phases() : m_on(qEnvironmentVariableIsSet("VENDARO_BENCH_PHASES")) { m_clock.start(); }
+    void operator()(const char *step) const
+    {
+        if (m_on)
+            std::fprintf(stderr, "%8.1f ms  %s\n", double(m_clock.nsecsElapsed()) / 1e6, step);
+    }
+
+private:
+    bool m_on;
+    QElapsedTimer m_clock;
+};
 
 // Peak and current resident memory of this process in KiB ("VmHWM" and
 // "VmRSS" of /proc/self/status); 0 where the system has no such file.

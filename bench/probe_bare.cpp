@@ -1,4 +1,5 @@
-// A bare Qt process: one window holding one QPlainTextEdit.
+// A bare Qt process: one window holding one QPlainTextEdit. With
+// VENDARO_BENCH_PHASES set, it prints the time of each start-up step too.
 //   probe_bare startup          exits after the window's first paint
 //   probe_bare memory <file>    reads the file, fromLatin1, setPlainText, and
 //                               prints "peak-KiB current-KiB" once the editor
@@ -6,7 +7,6 @@
 #include "probe.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -20,13 +20,7 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    QElapsedTimer clock;
-    clock.start();
-    const bool phases = qEnvironmentVariableIsSet("VENDARO_BENCH_PHASES");
-    const auto phase = [&](const char *step) {
-        if (phases)
-            std::fprintf(stderr, "%8.1f ms  %s\n", double(clock.nsecsElapsed()) / 1e6, step);
-    };
+    const bench::Phases phase;
     QApplication app(argc, argv);
     phase("application");
     QWidget window;
@@ -51,7 +45,7 @@ int main(int argc, char *argv[])
     window.show();
     phase("shown");
     if (mode == "startup")
-        new bench::AfterFirstFrame(&window, [&] {
+        new bench::AfterFirstFrame(&window, [&phase] {
             phase("first paint on screen");
             bench::exitNow();
         });

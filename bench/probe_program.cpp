@@ -13,23 +13,7 @@
 #include "main/main.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QIcon>
 #include <QTimer>
-
-namespace
-{
-
-QElapsedTimer g_clock;
-bool g_phases = false;
-
-void phase(const char *step)
-{
-    if (g_phases)
-        std::fprintf(stderr, "%8.1f ms  %s\n", double(g_clock.nsecsElapsed()) / 1e6, step);
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -40,8 +24,7 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    g_clock.start();
-    g_phases = qEnvironmentVariableIsSet("VENDARO_BENCH_PHASES");
+    const bench::Phases phase;
     QApplication app(argc, argv);
     phase("application");
     vendaro::prepareApplication();
@@ -60,7 +43,7 @@ int main(int argc, char *argv[])
     vendaro::showWindow(Form1);
     phase("shown");
     if (mode == "startup")
-        new bench::AfterFirstFrame(Form1, [] {
+        new bench::AfterFirstFrame(Form1, [&phase] {
             phase("first paint of Form1 on screen");
             bench::exitNow();
         });

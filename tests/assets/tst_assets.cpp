@@ -77,7 +77,12 @@ private slots:
         const QImage file = QImage(path).convertToFormat(premultiplied);
         QVERIFY(!file.isNull());
         QCOMPARE(vendaro::picture(path).toImage().convertToFormat(premultiplied), file);
+    }
+
+    void missingPictureIsNull()
+    {
         QVERIFY(vendaro::picture(QStringLiteral(":/assets/missing.png")).isNull());
+        QVERIFY(vendaro::picture(QStringLiteral(":/assets/missing")).isNull());
     }
 
     // White corners and question mark on dark blue; white is the colour of

@@ -1,6 +1,7 @@
 // What all windows share: the error box, the busy pointer, modal display,
 // placement and minimising.
 #include "../common/windowset.h"
+#include "app/pictures.h"
 #include "app/textfields.h"
 #include "main/documentfile.h"
 
@@ -214,9 +215,16 @@ private Q_SLOTS:
             QCOMPARE(picture->pixmap().toImage(), Form1->Image1->pixmap().toImage());
         if (!wasVisible)
             window->hide();
-        QCOMPARE(Form1->BitBtn1->icon().pixmap(22).size(), QSize(22, 22));
-        QCOMPARE(Form1->BitBtn4->icon().pixmap(22).size(), QSize(22, 22));
-        QVERIFY(!Form1->windowIcon().isNull());
+    }
+
+    void mainWindowButtonsAndIconHaveTheirPictures()
+    {
+        const QImage button = picture(QStringLiteral(":/assets/button.png")).toImage();
+        QCOMPARE(button.size(), QSize(22, 22));
+        QCOMPARE(Form1->BitBtn1->icon().pixmap(22).toImage(), button);
+        QCOMPARE(Form1->BitBtn4->icon().pixmap(22).toImage(), button);
+        QCOMPARE(Form1->windowIcon().pixmap(48).toImage(),
+                 picture(QStringLiteral(":/assets/vendaro2.png")).toImage());
     }
 
     // The menu bar's overflow button gets the style's own picture when it
