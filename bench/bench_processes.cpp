@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <vector>
 
+#include <sched.h>
+
 namespace
 {
 
@@ -28,11 +30,33 @@ QProcessEnvironment probeEnvironment()
     return environment;
 }
 
+// The processors this benchmark may run on.
+std::vector<int> allowedProcessors()
+{
+    std::vector<int> processors;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &set))
+                processors.push_back(cpu);
+    return processors;
+}
+
 // Runs a probe to its end; returns its standard output, or exits the
-// benchmark when the probe fails.
-QByteArray runProbe(const QString &probe, const QStringList &arguments, qint64 *nanoseconds)
+// benchmark when the probe fails. With a processor given, the probe runs on
+// that one only.
+QByteArray runProbe(const QString &probe, const QStringList &arguments, qint64 *nanoseconds,
+                    int processor = -1)
 {
     QProcess process;
+    if (processor >= 0)
+        process.setChildProcessModifier([processor] {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            CPU_SET(processor, &set);
+            sched_setaffinity(0, sizeof set, &set);
+        });
     process.setProcessEnvironment(probeEnvironment());
     process.setProcessChannelMode(QProcess::SeparateChannels);
     QElapsedTimer timer;
@@ -80,26 +104,53 @@ int main(int argc, char *argv[])
 
     // ---- Start-up ----------------------------------------------------------------
     // One run of each first, untimed, so that both find the libraries and
-    // fonts in the cache; then the two alternate.
+    // fonts in the cache; then the two alternate, a pair at a time. On a
+    // virtual machine one processor can run a third slower than another for
+    // minutes at a time, and the times then fall into two groups. Each pair
+    // therefore runs on one processor, the pairs take the processors in turn,
+    // and the ratio is the median of the pairs' own ratios: a median over the
+    // two groups would land on whichever side of the gap the last run fell.
     runProbe(QStringLiteral("probe_program"), {QStringLiteral("startup")}, nullptr);
     runProbe(QStringLiteral("probe_bare"), {QStringLiteral("startup")}, nullptr);
-    std::vector<double> program, bare;
+    const std::vector<int> processors = allowedProcessors();
+    std::vector<double> program, bare, ratios;
     for (int i = 0; i < runs; ++i) {
+        const int processor =
+            processors.empty() ? -1 : processors[std::size_t(i) % processors.size()];
         qint64 ns = 0;
-        runProbe(QStringLiteral("probe_program"), {QStringLiteral("startup")}, &ns);
+        runProbe(QStringLiteral("probe_program"), {QStringLiteral("startup")}, &ns, processor);
         program.push_back(double(ns) / 1e6);
-        runProbe(QStringLiteral("probe_bare"), {QStringLiteral("startup")}, &ns);
+        runProbe(QStringLiteral("probe_bare"), {QStringLiteral("startup")}, &ns, processor);
         bare.push_back(double(ns) / 1e6);
+        ratios.push_back(program.back() / bare.back());
     }
-    std::printf("start-up until the first paint, ms, %d runs each\n", runs);
+    std::printf("start-up until the first paint, ms, %d pairs, each on one of %zu processors in "
+                "turn\n",
+                runs, processors.size());
     std::printf("  program: median %.1f  min %.1f  max %.1f\n", median(program),
                 *std::min_element(program.begin(), program.end()),
                 *std::max_element(program.begin(), program.end()));
     std::printf("  bare:    median %.1f  min %.1f  max %.1f\n", median(bare),
                 *std::min_element(bare.begin(), bare.end()),
                 *std::max_element(bare.begin(), bare.end()));
+    for (std::size_t p = 0; p < processors.size() && processors.size() > 1; ++p) {
+        std::vector<double> ours, theirs;
+        for (std::size_t i = p; i < program.size(); i += processors.size()) {
+            ours.push_back(program[i]);
+            theirs.push_back(bare[i]);
+        }
+        if (!ours.empty())
+            std::printf("  processor %d: program median %.1f, bare median %.1f\n", processors[p],
+                        median(ours), median(theirs));
+    }
+    std::printf("  ratio of the medians %.2fx; median of the pairs' ratios %.2fx (min %.2fx, max "
+                "%.2fx)\n",
+                median(program) / median(bare), median(ratios),
+                *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()));
     bench::printRow("start-up: four windows, main window painted", median(program), median(bare),
-                    "ms", 1, bench::Better::Lower, 1.25, true, "one QPlainTextEdit painted");
+                    "ms", 1, bench::Better::Lower, 1.25, true,
+                    "one QPlainTextEdit painted; ratio: median of pairs", median(ratios));
 
     // ---- Peak memory -------------------------------------------------------------
     QTemporaryDir folder(QDir::currentPath() + QStringLiteral("/bench-data-XXXXXX"));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace bench
@@ -31,12 +32,13 @@ inline std::string number(double value, int decimals)
 enum class Better { Lower, Higher };
 
 // A figure with a goal. `ours` and `baseline` are shown with their unit;
-// the ratio is ours / baseline.
+// the ratio is ours / baseline unless it is given (as for paired runs).
 inline void printRow(const std::string &figure, double ours, double baseline,
                      const std::string &unit, int decimals, Better better, double goal,
-                     bool goalIsRatio, const std::string &baselineName)
+                     bool goalIsRatio, const std::string &baselineName,
+                     std::optional<double> givenRatio = std::nullopt)
 {
-    const double ratio = ours / baseline;
+    const double ratio = givenRatio.value_or(ours / baseline);
     const double judged = goalIsRatio ? ratio : ours;
     const bool met = better == Better::Lower ? judged <= goal : judged >= goal;
     const std::string sign = better == Better::Lower ? "<= " : ">= ";
