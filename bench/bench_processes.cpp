@@ -81,6 +81,19 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// "median 12.3  min 11.0  max 15.2", with the given number format.
+void printSpread(const char *name, const std::vector<double> &values, const char *format)
+{
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    std::printf("  %s median ", name);
+    std::printf(format, median(values));
+    std::printf("  min ");
+    std::printf(format, *low);
+    std::printf("  max ");
+    std::printf(format, *high);
+    std::printf("\n");
+}
+
 std::vector<double> parseKiB(const QByteArray &output)
 {
     std::vector<double> values;
@@ -109,7 +122,7 @@ int main(int argc, char *argv[])
     // minutes at a time, and the times then fall into two groups. Each pair
     // therefore runs on one processor, the pairs take the processors in turn,
     // and the ratio is the median of the pairs' own ratios: a median over the
-    // two groups would land on whichever side of the gap the last run fell.
+    // two groups lands on whichever side of the gap its middle run falls.
     runProbe(QStringLiteral("probe_program"), {QStringLiteral("startup")}, nullptr);
     runProbe(QStringLiteral("probe_bare"), {QStringLiteral("startup")}, nullptr);
     const std::vector<int> processors = allowedProcessors();
@@ -124,30 +137,26 @@ int main(int argc, char *argv[])
         bare.push_back(double(ns) / 1e6);
         ratios.push_back(program.back() / bare.back());
     }
-    std::printf("start-up until the first paint, ms, %d pairs, each on one of %zu processors in "
-                "turn\n",
-                runs, processors.size());
-    std::printf("  program: median %.1f  min %.1f  max %.1f\n", median(program),
-                *std::min_element(program.begin(), program.end()),
-                *std::max_element(program.begin(), program.end()));
-    std::printf("  bare:    median %.1f  min %.1f  max %.1f\n", median(bare),
-                *std::min_element(bare.begin(), bare.end()),
-                *std::max_element(bare.begin(), bare.end()));
-    for (std::size_t p = 0; p < processors.size() && processors.size() > 1; ++p) {
-        std::vector<double> ours, theirs;
-        for (std::size_t i = p; i < program.size(); i += processors.size()) {
-            ours.push_back(program[i]);
-            theirs.push_back(bare[i]);
-        }
-        if (!ours.empty())
+    std::printf("start-up until the first paint, ms, %d pairs", runs);
+    if (processors.empty())
+        std::printf(" (the processors could not be read; the system placed each run)\n");
+    else
+        std::printf(", each on one of %zu processors in turn\n", processors.size());
+    printSpread("program:", program, "%.1f");
+    printSpread("bare:   ", bare, "%.1f");
+    if (processors.size() > 1) {
+        for (std::size_t p = 0; p < processors.size() && p < program.size(); ++p) {
+            std::vector<double> ours, theirs;
+            for (std::size_t i = p; i < program.size(); i += processors.size()) {
+                ours.push_back(program[i]);
+                theirs.push_back(bare[i]);
+            }
             std::printf("  processor %d: program median %.1f, bare median %.1f\n", processors[p],
                         median(ours), median(theirs));
+        }
     }
-    std::printf("  ratio of the medians %.2fx; median of the pairs' ratios %.2fx (min %.2fx, max "
-                "%.2fx)\n",
-                median(program) / median(bare), median(ratios),
-                *std::min_element(ratios.begin(), ratios.end()),
-                *std::max_element(ratios.begin(), ratios.end()));
+    std::printf("  ratio of the medians %.2fx\n", median(program) / median(bare));
+    printSpread("pairs' ratios:", ratios, "%.2fx");
     bench::printRow("start-up: four windows, main window painted", median(program), median(bare),
                     "ms", 1, bench::Better::Lower, 1.25, true,
                     "one QPlainTextEdit painted; ratio: median of pairs", median(ratios));
