@@ -24,6 +24,7 @@ bool isLineBreak(QChar c)
 
 CodePageMemo::CodePageMemo(QWidget *parent) : QPlainTextEdit(parent)
 {
+    viewport()->setMouseTracking(true);
     connect(document(), &QTextDocument::contentsChange, this, &CodePageMemo::applyPendingFont);
 }
 
@@ -56,6 +57,7 @@ void CodePageMemo::applyPendingFont()
 
 void CodePageMemo::keyPressEvent(QKeyEvent *event)
 {
+    Q_EMIT keyDown();
     const QString text = event->text();
     const QString kept = keepCp1250(text);
     if (text == kept) {
@@ -66,6 +68,12 @@ void CodePageMemo::keyPressEvent(QKeyEvent *event)
                        ushort(event->count()));
     QPlainTextEdit::keyPressEvent(&replaced);
     event->setAccepted(replaced.isAccepted());
+}
+
+void CodePageMemo::mouseMoveEvent(QMouseEvent *event)
+{
+    Q_EMIT mouseMove();
+    QPlainTextEdit::mouseMoveEvent(event);
 }
 
 void CodePageMemo::inputMethodEvent(QInputMethodEvent *event)

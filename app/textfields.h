@@ -18,10 +18,17 @@ class CodePageMemo : public QPlainTextEdit
 public:
     explicit CodePageMemo(QWidget *parent = nullptr);
 
+Q_SIGNALS:
+    // A key reached the editor (keys that move the focus or run a shortcut
+    // don't), or the mouse moved over its text.
+    void keyDown();
+    void mouseMove();
+
 protected:
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     void insertFromMimeData(const QMimeData *source) override;
 

@@ -1,12 +1,10 @@
 #include "help/about.h"
 
 #include "app/appshell.h"
+#include "app/clicklabel.h"
 #include "app/pictures.h"
-#include "help/help.h"
 #include "help/openweb.h"
 #include "help/weblinks.h"
-
-#include <QMouseEvent>
 
 using namespace vendaro;
 
@@ -29,14 +27,15 @@ TForm3::TForm3(QWidget *parent) : QWidget(parent)
     Button1->setAccessibleName(Button1->text());
     connect(Button1, &QPushButton::clicked, this,
             [this] { runCommand([this] { Button1Click(); }); });
-    Label3->installEventFilter(this);
+    connect(Label3, &ClickLabel::clicked, this, [this] { runCommand([this] { Label3Click(); }); });
 
     prepareWindow(this);
-    for (QLabel *label : {Label1, Label2, Label3, Label4, Label5, Label6, Label7})
+    const QList<QLabel *> labels = {Label1, Label2, Label3, Label4, Label5, Label6, Label7};
+    for (QLabel *label : labels)
         label->setAccessibleName(label->text());
-    whenFirstPolished(this, [this] {
+    whenFirstPolished(this, [this, labels] {
         loadPictures(this);
-        for (QLabel *label : {Label1, Label2, Label3, Label4, Label5, Label6, Label7})
+        for (QLabel *label : labels)
             fitLabelToText(label);
     });
 }
@@ -57,15 +56,4 @@ void TForm3::showEvent(QShowEvent *event)
 {
     Button1->setFocus();
     QWidget::showEvent(event);
-}
-
-bool TForm3::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == Label3 && event->type() == QEvent::MouseButtonRelease) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton && Label3->isEnabled() &&
-            Label3->rect().contains(mouse->position().toPoint()))
-            runCommand([this] { Label3Click(); });
-    }
-    return QWidget::eventFilter(watched, event);
 }

@@ -16,7 +16,6 @@ public:
     void Label3Click();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 };
 

@@ -1,33 +1,20 @@
 #include "help/help.h"
 
 #include "app/appshell.h"
+#include "app/clicklabel.h"
 #include "app/pictures.h"
 #include "help/about.h"
 #include "help/openweb.h"
 #include "help/weblinks.h"
+#include "main/main.h"
 
-#include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QTabBar>
-#include <algorithm>
 
 using namespace vendaro;
 
 TForm4 *Form4 = nullptr;
-
-void vendaro::fitLabelToText(QLabel *label)
-{
-    // On Windows a label's ascent includes the room for accents over
-    // capitals (Š, Č, Ž); here the font may end its ascent below them. The
-    // text then starts lower by the difference, so the baseline sits where
-    // Windows puts it and no accent is cut off.
-    const QFontMetrics metrics(label->font());
-    const int accentTop = -metrics.tightBoundingRect(QStringLiteral("ŠČŤŽĽÁÉÍÓÚÝ")).top();
-    label->setContentsMargins(0, std::max(0, accentTop - metrics.ascent()), 0, 0);
-    label->setWordWrap(false);
-    label->adjustSize();
-}
 
 TForm4::TForm4(QWidget *parent) : QWidget(parent)
 {
@@ -36,7 +23,6 @@ TForm4::TForm4(QWidget *parent) : QWidget(parent)
                    Qt::WindowCloseButtonHint);
     setFixedSize(493, 426);
 
-    // Navy, and greyed like every other label while the window is disabled.
     QPalette title = Label1->palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
         title.setColor(group, QPalette::WindowText, QColor(0, 0, 128));
@@ -54,8 +40,11 @@ TForm4::TForm4(QWidget *parent) : QWidget(parent)
     for (int i = 0; i < PageControl1->count(); ++i)
         PageControl1->widget(i)->setAccessibleName(PageControl1->tabText(i));
 
-    for (QLabel *label : {Label1, Label31, Label33})
-        label->installEventFilter(this);
+    connect(Label1, &ClickLabel::clicked, this, [this] { runCommand([this] { Label1Click(); }); });
+    connect(Label31, &ClickLabel::clicked, this,
+            [this] { runCommand([this] { Label31Click(); }); });
+    connect(Label33, &ClickLabel::clicked, this,
+            [this] { runCommand([this] { Label33Click(); }); });
 
     prepareWindow(this);
     QList<QLabel *> labels = findChildren<QLabel *>();
@@ -93,22 +82,8 @@ void TForm4::Label33Click()
     openWebAddress(MakerSiteAddress);
 }
 
-bool TForm4::eventFilter(QObject *watched, QEvent *event)
+void TForm4::keyPressEvent(QKeyEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonRelease) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        auto *label = static_cast<QLabel *>(watched);
-        // A disabled window's labels still see the mouse through this
-        // filter; they take no clicks while a modal window is open.
-        if (mouse->button() == Qt::LeftButton && label->isEnabled() &&
-            label->rect().contains(mouse->position().toPoint())) {
-            if (label == Label1)
-                runCommand([this] { Label1Click(); });
-            else if (label == Label31)
-                runCommand([this] { Label31Click(); });
-            else if (label == Label33)
-                runCommand([this] { Label33Click(); });
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+    if (!Form1->openMenuByAccessKey(event))
+        QWidget::keyPressEvent(event);
 }

@@ -7,15 +7,6 @@
 
 #include <QWidget>
 
-class QLabel;
-
-namespace vendaro
-{
-// Makes a label one line as large as its text, with room above the text for
-// the accents of capital letters where the font's ascent leaves none.
-void fitLabelToText(QLabel *label);
-} // namespace vendaro
-
 class TForm4 : public QWidget, public Ui::TForm4
 {
     Q_OBJECT
@@ -31,7 +22,9 @@ public:
     void Label33Click();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    // The main menu's access keys work here too, while no modal window
+    // keeps the main window from taking input.
+    void keyPressEvent(QKeyEvent *event) override;
 };
 
 extern TForm4 *Form4;

@@ -1,18 +1,19 @@
 #include "main/main.h"
 
 #include "app/appshell.h"
+#include "app/clicklabel.h"
 #include "app/pictures.h"
 #include "help/weblinks.h"
 #include "main/documentfile.h"
 #include "main/documenttext.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
-#include <QClipboard>
 #include <QCloseEvent>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QScreen>
 #include <QTextCursor>
 
@@ -60,32 +61,36 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     Memo1->setAccessibleName(QStringLiteral("Text súboru autorun.inf"));
     Image1->setAccessibleName(QStringLiteral("Pozadie"));
     ToolBar1->setAccessibleName(QStringLiteral("Panel úprav"));
-    Memo1->viewport()->setMouseTracking(true);
 
-    // Tool bar pictures: one strip of six 16 x 16 images.
+    // Tool bar pictures: one strip of six 16 x 16 images. The buttons show
+    // pictures only: each follows its action's enabled state and runs it,
+    // but takes neither its text nor its tooltip.
     const QPixmap strip = picture(QStringLiteral(":/assets/imagelist1.png"));
     for (int i = 0; i < 6; ++i)
         ImageList1.append(strip.copy(i * 16, 0, 16, 16));
+    ActionList1 = new EditActions(
+        {EditCut1, EditCopy1, EditPaste1, EditSelectAll1, EditUndo1, EditDelete1}, this);
     const QList<QAction *> editActions = {EditCut1, EditCopy1, EditPaste1, EditUndo1, EditDelete1};
     const QList<QToolButton *> editButtons = {ToolButton1, ToolButton2, ToolButton3, ToolButton4,
                                               ToolButton5};
     for (int i = 0; i < editActions.size(); ++i) {
-        editActions[i]->setIcon(ImageList1.value(i));
-        editButtons[i]->setDefaultAction(editActions[i]);
+        QAction *action = editActions[i];
+        QToolButton *button = editButtons[i];
+        action->setIcon(ImageList1.value(i));
+        button->setIcon(action->icon());
+        button->setAccessibleName(QString(action->text()).remove(u'&'));
+        button->setEnabled(action->isEnabled());
+        connect(action, &QAction::enabledChanged, button, &QWidget::setEnabled);
+        connect(button, &QToolButton::clicked, action, &QAction::trigger);
     }
     ToolButton6->setIcon(ImageList1.value(5));
     ToolButton6->setText(QStringLiteral("Pomoc"));
-    ToolButton6->setToolTip(QString());
-    for (QToolButton *button : editButtons)
-        button->setToolTip(QString());
-    for (QAction *action : editActions + QList<QAction *>{EditSelectAll1}) {
+    // The edit actions' shortcuts work while this window is active.
+    for (QAction *action : editActions + QList<QAction *>{EditSelectAll1})
         addAction(action);
-        action->setEnabled(false);
-        connect(action, &QAction::triggered, this, [this, action] { runEditAction(action); });
-    }
 
     // Menu commands; their shortcuts work from every program window while
-    // this one is enabled.
+    // this one takes input.
     connectCommand(Nov1, &TForm1::Nov1Click);
     connectCommand(Otvori1, &TForm1::Otvori1Click);
     connectCommand(Uloi1, &TForm1::Uloi1Click);
@@ -99,16 +104,9 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     connectCommand(BitBtn2, &TForm1::BitBtn2Click);
     connectCommand(BitBtn3, &TForm1::BitBtn3Click);
     connectCommand(ToolButton6, &TForm1::ToolButton6Click);
-
-    connect(qApp, &QApplication::focusChanged, this, [this] {
-        watchFocusedField();
-        updateEditActions();
-    });
-    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
-            &TForm1::updateEditActions);
-    // One filter sees the editor's keys and mouse moves, the background's
-    // clicks and the access keys pressed in other windows.
-    qApp->installEventFilter(this);
+    connect(Image1, &ClickLabel::clicked, this, [this] { runCommand([this] { Image1Click(); }); });
+    connect(Memo1, &CodePageMemo::keyDown, this, &TForm1::Memo1KeyDown);
+    connect(Memo1, &CodePageMemo::mouseMove, this, &TForm1::Memo1MouseMove);
 
     prepareWindow(this);
     setFixedSize(538, 380 + MainMenu1->sizeHint().height());
@@ -118,13 +116,9 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 
 TForm1::~TForm1()
 {
-    // The controls go after this object's own part: stop following the
-    // focus and the clipboard first.
-    qApp->removeEventFilter(this);
-    disconnect(qApp, nullptr, this, nullptr);
-    disconnect(QGuiApplication::clipboard(), nullptr, this, nullptr);
-    for (const auto &c : std::as_const(m_fieldConnections))
-        disconnect(c);
+    // The controls go after this object's own part: the edit actions stop
+    // following the focus first.
+    delete std::exchange(ActionList1, nullptr);
 }
 
 void TForm1::FormCreate()
@@ -160,13 +154,12 @@ void TForm1::setView(MainView view)
         BitBtn2->hide();
         BitBtn3->hide();
     }
-    // A control hidden while it had the focus leaves the window without one
-    // until the user clicks a control or presses Tab.
-    if (focused && !focused->isVisible()) {
-        if (QWidget *now = focusWidget())
-            now->clearFocus();
-        focused->clearFocus();
-    }
+    // A control hidden while it had the focus leaves the window without a
+    // focused control until the user clicks one or presses Tab: the window
+    // keeps the focus itself, so that it is not handed to the next control
+    // when the window system activates the window again.
+    if (focused && !focused->isVisible())
+        setFocus(Qt::OtherFocusReason);
 }
 
 MainView TForm1::view() const
@@ -212,22 +205,38 @@ QFileDialog *TForm1::saveDialog()
 
 QString TForm1::runDialog(QFileDialog *dialog)
 {
-    if (g_dialogRunner)
-        return g_dialogRunner(dialog);
-    // Centred horizontally and a third of the way down the active window's
-    // monitor.
-    QWidget *active = QApplication::activeWindow();
-    QScreen *screen = active ? active->screen() : this->screen();
-    if (screen) {
-        const QRect area = screen->availableGeometry();
+    const QString offered = dialog->selectedFiles().value(0);
+    const QString chosen = g_dialogRunner ? g_dialogRunner(dialog) : showFileDialog(dialog);
+    // A cancelled dialog leaves its file name as it was, whatever was typed.
+    if (chosen.isEmpty())
+        dialog->selectFile(offered);
+    return chosen;
+}
+
+QString TForm1::showFileDialog(QFileDialog *dialog)
+{
+    // Its own size at its first display, afterwards the size the user gave
+    // it; centred horizontally and a third of the way down the active
+    // window's monitor.
+    if (!dialog->testAttribute(Qt::WA_Resized))
         dialog->adjustSize();
-        const QSize size = dialog->frameGeometry().size();
-        dialog->move(area.x() + (area.width() - size.width()) / 2,
-                     area.y() + std::max(0, (area.height() - size.height()) / 3));
+    if (QScreen *screen = activeProgramWindow()->screen()) {
+        const QRect area = screen->availableGeometry();
+        placeFrame(dialog, [area](QSize frame) {
+            return QPoint(area.x() + (area.width() - frame.width()) / 2,
+                          area.y() + std::max(0, (area.height() - frame.height()) / 3));
+        });
     }
-    if (dialog->exec() != QDialog::Accepted)
-        return QString();
-    return dialog->selectedFiles().value(0);
+    const bool accepted = runModalDialog(dialog) == QDialog::Accepted;
+    // The file name's completion list may still be asked to show once the
+    // folder it lists has been read: it goes with the dialog. The field
+    // takes it back when it has the focus again.
+    if (auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+        if (QCompleter *completer = field->completer()) {
+            completer->popup()->hide();
+            completer->setWidget(nullptr);
+        }
+    return accepted ? dialog->selectedFiles().value(0) : QString();
 }
 
 void TForm1::Otvori1Click()
@@ -311,122 +320,14 @@ void TForm1::Memo1KeyDown()
     Memo1->move(16, 32);
 }
 
-QWidget *TForm1::focusedTextField()
-{
-    QWidget *focused = QApplication::focusWidget();
-    if (qobject_cast<QLineEdit *>(focused) || qobject_cast<QPlainTextEdit *>(focused))
-        return focused;
-    return nullptr;
-}
-
-namespace
-{
-
-struct FieldState {
-    bool hasSelection = false;
-    bool readOnly = true;
-    bool canUndo = false;
-    bool empty = true;
-};
-
-FieldState fieldState(QWidget *field)
-{
-    FieldState state;
-    if (auto *line = qobject_cast<QLineEdit *>(field)) {
-        state.hasSelection = line->hasSelectedText();
-        state.readOnly = line->isReadOnly();
-        state.canUndo = line->isUndoAvailable();
-        state.empty = line->text().isEmpty();
-    } else if (auto *memo = qobject_cast<QPlainTextEdit *>(field)) {
-        state.hasSelection = memo->textCursor().hasSelection();
-        state.readOnly = memo->isReadOnly();
-        state.canUndo = memo->document()->isUndoAvailable();
-        state.empty = memo->document()->isEmpty();
-    }
-    return state;
-}
-
-bool clipboardHasText()
-{
-    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
-    return data && data->hasText();
-}
-
-} // namespace
-
-void TForm1::updateEditActions()
-{
-    QWidget *field = focusedTextField();
-    const FieldState state = fieldState(field);
-    EditCut1->setEnabled(field && state.hasSelection && !state.readOnly);
-    EditCopy1->setEnabled(field && state.hasSelection);
-    EditPaste1->setEnabled(field && clipboardHasText() && !state.readOnly);
-    EditSelectAll1->setEnabled(field && !state.empty);
-    EditUndo1->setEnabled(field && state.canUndo && !state.readOnly);
-    EditDelete1->setEnabled(field && state.hasSelection && !state.readOnly);
-}
-
-void TForm1::watchFocusedField()
-{
-    QWidget *field = focusedTextField();
-    if (field == m_watchedField)
-        return;
-    for (const auto &c : std::as_const(m_fieldConnections))
-        disconnect(c);
-    m_fieldConnections.clear();
-    m_watchedField = field;
-    if (auto *line = qobject_cast<QLineEdit *>(field)) {
-        m_fieldConnections
-            << connect(line, &QLineEdit::selectionChanged, this, &TForm1::updateEditActions)
-            << connect(line, &QLineEdit::textChanged, this, &TForm1::updateEditActions)
-            << connect(line, &QObject::destroyed, this, [this] { m_watchedField = nullptr; });
-    } else if (auto *memo = qobject_cast<QPlainTextEdit *>(field)) {
-        m_fieldConnections
-            << connect(memo, &QPlainTextEdit::selectionChanged, this, &TForm1::updateEditActions)
-            << connect(memo, &QPlainTextEdit::textChanged, this, &TForm1::updateEditActions)
-            << connect(memo, &QPlainTextEdit::undoAvailable, this, &TForm1::updateEditActions)
-            << connect(memo, &QObject::destroyed, this, [this] { m_watchedField = nullptr; });
-    }
-}
-
-// Both kinds of text field share the clipboard, select and undo calls;
-// deleting the selection is the field's own.
-template <class Field, class Delete>
-void TForm1::applyEditAction(Field *field, QAction *action, Delete deleteSelection)
-{
-    if (action == EditCut1)
-        field->cut();
-    else if (action == EditCopy1)
-        field->copy();
-    else if (action == EditPaste1)
-        field->paste();
-    else if (action == EditSelectAll1)
-        field->selectAll();
-    else if (action == EditUndo1)
-        field->undo();
-    else if (action == EditDelete1)
-        deleteSelection();
-}
-
-void TForm1::runEditAction(QAction *action)
-{
-    updateEditActions();
-    if (!action->isEnabled())
-        return;
-    QWidget *field = focusedTextField();
-    if (auto *line = qobject_cast<QLineEdit *>(field))
-        applyEditAction(line, action, [line] { line->del(); });
-    else if (auto *memo = qobject_cast<QPlainTextEdit *>(field))
-        applyEditAction(memo, action, [memo] { memo->textCursor().removeSelectedText(); });
-    updateEditActions();
-}
-
 // ---- Events ---------------------------------------------------------------------
 
 void TForm1::connectCommand(QAction *action, void (TForm1::*handler)())
 {
     connect(action, &QAction::triggered, this, [this, handler] {
-        if (isEnabled())
+        // While a popup is open Qt lets shortcuts through to windows that a
+        // modal window blocks; their commands wait all the same.
+        if (!isBlocked(this))
             runCommand([this, handler] { (this->*handler)(); });
     });
 }
@@ -437,14 +338,10 @@ void TForm1::connectCommand(QAbstractButton *button, void (TForm1::*handler)())
             [this, handler] { runCommand([this, handler] { (this->*handler)(); }); });
 }
 
-bool TForm1::openMenuFromOtherWindow(QKeyEvent *event)
+bool TForm1::openMenuByAccessKey(const QKeyEvent *event)
 {
-    // Alt plus a menu's access key, pressed in another program window while
-    // this one can be used, opens that menu here.
-    if (event->modifiers() != Qt::AltModifier || !isEnabled() || QApplication::activePopupWidget())
-        return false;
-    QWidget *active = QApplication::activeWindow();
-    if (!active || active == this || !active->isEnabled())
+    if (event->modifiers() != Qt::AltModifier || isBlocked(this) ||
+        QApplication::activePopupWidget())
         return false;
     const QString key = QKeySequence(event->key()).toString().toLower();
     if (key.size() != 1)
@@ -454,63 +351,20 @@ bool TForm1::openMenuFromOtherWindow(QKeyEvent *event)
         const qsizetype amp = title.indexOf(u'&');
         if (amp < 0 || amp + 1 >= title.size() || title.mid(amp + 1, 1).toLower() != key)
             continue;
+        // The menu's command runs as if chosen here: this window becomes
+        // the active one before the menu takes the keyboard.
         raise();
         activateWindow();
+        QApplication::setActiveWindow(this);
         MainMenu1->setActiveAction(menu);
         return true;
     }
     return false;
 }
 
-bool TForm1::eventFilter(QObject *watched, QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::KeyPress: {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (watched == Memo1) {
-            const bool focusKey = (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
-                                  !(key->modifiers() & Qt::ControlModifier);
-            if (!focusKey)
-                Memo1KeyDown();
-        } else if (watched->isWidgetType() && openMenuFromOtherWindow(key)) {
-            return true;
-        }
-        break;
-    }
-    case QEvent::MouseMove:
-        if (watched == Memo1->viewport() && Memo1->isEnabled())
-            Memo1MouseMove();
-        break;
-    case QEvent::MouseButtonRelease:
-        if (watched == Image1 && Image1->isEnabled() &&
-            static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton &&
-            Image1->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint()))
-            runCommand([this] { Image1Click(); });
-        break;
-    default:
-        break;
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
-
 void TForm1::closeEvent(QCloseEvent *event)
 {
-    if (!isEnabled()) {
-        event->ignore();
-        return;
-    }
     QMainWindow::closeEvent(event);
     // The program ends with its main window, whatever else is open.
     QCoreApplication::quit();
-}
-
-void TForm1::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::EnabledChange) {
-        // While a modal window is open the menu's shortcuts rest.
-        for (QMenu *menu : {Sbor1, Pomoc1})
-            for (QAction *action : menu->actions())
-                action->setEnabled(isEnabled());
-    }
-    QMainWindow::changeEvent(event);
 }

@@ -4,6 +4,8 @@
 
 #include "ui_main.h"
 
+#include "app/editactions.h"
+
 #include <QByteArray>
 #include <QMainWindow>
 #include <QPixmap>
@@ -38,6 +40,9 @@ public:
     QFileDialog *openDialog();
     QFileDialog *saveDialog();
     QList<QPixmap> ImageList1;
+    // The edit actions EditCut1 to EditDelete1, following the focused text
+    // field.
+    vendaro::EditActions *ActionList1 = nullptr;
 
     // The document as its bytes, and the editor refilled from bytes.
     QByteArray documentBytes() const;
@@ -77,29 +82,19 @@ public:
     void MakerSite1Click();
     void Oprograme1Click();
 
-    // The text field the edit actions work on: the focused single- or
-    // multi-line field, or none.
-    static QWidget *focusedTextField();
-    // Works out the edit actions' enabled state afresh.
-    void updateEditActions();
+    // Alt plus a menu's access key, pressed in another window that may use
+    // the main menu, opens that menu here. False when the key is no access
+    // key or this window takes no input now.
+    bool openMenuByAccessKey(const QKeyEvent *event);
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private:
     QString runDialog(QFileDialog *dialog);
+    QString showFileDialog(QFileDialog *dialog);
     void connectCommand(QAction *action, void (TForm1::*handler)());
     void connectCommand(QAbstractButton *button, void (TForm1::*handler)());
-    void watchFocusedField();
-    void runEditAction(QAction *action);
-    template <class Field, class Delete>
-    void applyEditAction(Field *field, QAction *action, Delete deleteSelection);
-    bool openMenuFromOtherWindow(QKeyEvent *event);
-
-    QWidget *m_watchedField = nullptr;
-    QList<QMetaObject::Connection> m_fieldConnections;
 };
 
 extern TForm1 *Form1;

@@ -1,6 +1,7 @@
 #include "wizard/Unit2.h"
 
 #include "app/appshell.h"
+#include "app/clicklabel.h"
 #include "app/pictures.h"
 #include "help/help.h"
 #include "help/weblinks.h"
@@ -9,7 +10,6 @@
 
 #include <QBitmap>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTextCursor>
@@ -52,7 +52,7 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent)
             QBitmap::fromImage(image.createMaskFromColor(clear.rgb(), Qt::MaskInColor)));
     }
     Image2->setPixmap(question);
-    Image2->installEventFilter(this);
+    connect(Image2, &ClickLabel::clicked, this, [this] { runCommand([this] { Image2Click(); }); });
 
     Label12->setText(QStringLiteral("napr. mojprogram.exe / ") + ExampleWebAddress +
                      QStringLiteral(" / mojasprava"));
@@ -86,6 +86,12 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent)
     connect(Button4, &QPushButton::clicked, this,
             [this] { runCommand([this] { Button4Click(); }); });
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
+        // A page changed while the wizard is hidden (each run starts at page
+        // 1) would hand the focus from the control on the page it left to a
+        // control of the new one. The window instead keeps no focused
+        // control, and at its display gives the focus to its first tab stop.
+        if (!isVisible() && PageControl1->currentWidget()->isAncestorOf(focusWidget()))
+            setFocus(Qt::OtherFocusReason);
         if (index == 1)
             runCommand([this] { TabSheet2Show(); });
     });
@@ -216,12 +222,7 @@ void TForm2::Image2Click()
 
 bool TForm2::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == Image2 && Image2->isEnabled() && event->type() == QEvent::MouseButtonRelease) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton &&
-            Image2->rect().contains(mouse->position().toPoint()))
-            runCommand([this] { Image2Click(); });
-    } else if (watched == PageControl1 && event->type() == QEvent::KeyPress) {
+    if (watched == PageControl1 && event->type() == QEvent::KeyPress) {
         // Ctrl+Tab and Ctrl+Shift+Tab go round the pages in both directions.
         auto *key = static_cast<QKeyEvent *>(event);
         if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&

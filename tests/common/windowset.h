@@ -37,6 +37,17 @@ inline void later(std::function<void()> step, int ms = 0)
     QTimer::singleShot(ms, qApp, std::move(step));
 }
 
+// Closes a window shown by showModal when a step inside it ends, also when
+// a failed check ended the step early, so the test goes on.
+struct CloseAtEnd {
+    QWidget *window;
+    ~CloseAtEnd()
+    {
+        if (window->isVisible())
+            window->close();
+    }
+};
+
 // A file's bytes, or a marker when it cannot be read.
 inline QByteArray readAll(const QString &path)
 {

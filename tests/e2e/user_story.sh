@@ -10,124 +10,18 @@
 set -euo pipefail
 
 program=${1:?usage: $0 <path to vendaro2>}
-for tool in Xvfb xdotool; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIP: $tool is not installed (Debian packages xvfb and xdotool)"
-        exit 77
-    fi
-done
+# shellcheck source=../common/desktop.sh
+source "$(dirname "$0")/../common/desktop.sh"
+require_tools Xvfb xdotool
 
-readonly limit=110 # seconds for the whole run
-work=$(mktemp -d "${TMPDIR:-/tmp}/vendaro2-e2e.XXXXXX")
-xvfb_pid=""
-app_pid=""
-quitting=no
-
-cleanup() {
-    local pid
-    for pid in $app_pid $xvfb_pid; do
-        kill "$pid" 2>/dev/null || true
-    done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    if [ -n "${DISPLAY:-}" ]; then
-        echo "Visible windows:" >&2
-        for id in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
-            echo "  $id $(xdotool getwindowname "$id" 2>/dev/null)" >&2
-        done
-        echo "Focused window: $(xdotool getwindowfocus 2>/dev/null)" >&2
-    fi
-    if [ -s "$work/program.log" ]; then
-        echo "Program output:" >&2
-        cat "$work/program.log" >&2
-    fi
-    exit 1
-}
-
-time_is_up() {
-    [ "$SECONDS" -ge "$limit" ]
-}
-
-program_running() {
-    [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null
-}
-
-# Waits until the command succeeds, checking ten times a second; gives up
-# when the program has ended, unless it is meant to.
-wait_until() {
-    local what=$1
-    shift
-    until "$@"; do
-        time_is_up && fail "timed out waiting for $what"
-        [ -z "$app_pid" ] || [ "$quitting" = yes ] || program_running ||
-            fail "the program ended while waiting for $what"
-        sleep 0.1
-    done
-}
-
-# The id of the visible window whose title matches the pattern, once it is
-# there.
-found=""
-find_window() {
-    found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
-    [ -n "$found" ]
-}
-window() {
-    wait_until "a window titled like '$1'" find_window "$1"
-    echo "$found"
-}
-
-no_window() {
-    ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1
-}
-
-has_focus() {
-    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
-}
-
-# Waits until the window has the keyboard focus.
-focused() {
-    wait_until "the keyboard focus in window $1" has_focus "$1"
-}
-
-# Clicks at a point given in the window's own coordinates.
-click() {
-    xdotool mousemove --window "$1" "$2" "$3" click 1
-}
+limit=110 # seconds for the whole run
+trap stop_desktop EXIT
 
 # Without a window manager nobody gives the focus back when a file dialog
 # closes: the user clicks the main window, on the empty part of its menu bar.
 click_main_window() {
     click "$main" 500 $((menu / 2))
     focused "$main"
-}
-
-same_bytes() {
-    cmp -s "$1" "$2"
-}
-
-# Waits until the file holds exactly the bytes given (printf format); they
-# are kept in "<file>.expected" beside the work folder's other files.
-expect_file() {
-    local file=$1 expected
-    expected="$work/$(basename "$1").expected"
-    # shellcheck disable=SC2059
-    printf "$2" >"$expected"
-    until same_bytes "$file" "$expected" || time_is_up || ! program_running; do
-        sleep 0.1
-    done
-    if ! same_bytes "$file" "$expected"; then
-        echo "Expected:" >&2
-        od -c "$expected" >&2
-        echo "Found:" >&2
-        if [ -e "$file" ]; then od -c "$file" >&2; else echo "  (no file)" >&2; fi
-        fail "$file does not hold the expected bytes"
-    fi
 }
 
 # Types a full path into a file dialog's file-name field and accepts it.
@@ -143,27 +37,9 @@ choose_file() {
 
 # ---- The X server and the program ------------------------------------------------
 
-# Xvfb picks a free display itself and writes its number to descriptor 3.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-display_known() {
-    [ -s "$work/display" ] && return 0
-    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-    return 1
-}
-wait_until "the X server" display_known
-DISPLAY=":$(head -n 1 "$work/display")"
-export DISPLAY
-
-mkdir -m 700 "$work/runtime" "$work/config" "$work/files"
-(
-    cd "$work/files"
-    # Qt's own file dialog, a private runtime folder for the temporary file,
-    # settings kept away from the user's.
-    exec env -u QT_QPA_PLATFORMTHEME QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" \
-        XDG_CONFIG_HOME="$work/config" HOME="$work" LC_ALL=C.UTF-8 "$program"
-) >"$work/program.log" 2>&1 &
-app_pid=$!
+# No window manager: the script gives the focus itself where one would.
+start_desktop ""
+start_program "$program" "$work"
 
 main=$(window '^Vendaro2$')
 focused "$main"

@@ -28,17 +28,6 @@ struct WebStarts {
     ~WebStarts() { vendaro::setWebStarter({}); }
 };
 
-// Closes a window shown by showModal when a step inside it ends, also when
-// a failed check ended the step early, so the test goes on.
-struct CloseAtEnd {
-    QWidget *window;
-    ~CloseAtEnd()
-    {
-        if (window->isVisible())
-            window->close();
-    }
-};
-
 // Each test starts from the program's start: the four windows created anew,
 // the main window shown and active.
 inline void startProgram()
@@ -65,13 +54,14 @@ inline bool waitActive(QWidget *window)
     return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
 }
 
-// Where a window comes at its first display: centred over the main window's
-// frame, never left of or above the desktop's origin.
+// Where a window comes at its first display: its frame centred over the
+// main window's frame, never left of or above the desktop's origin.
 inline QPoint centredOverMainWindow(const QWidget *window)
 {
     const QRect main = Form1->frameGeometry();
-    return {std::max(0, main.x() + (main.width() - window->width()) / 2),
-            std::max(0, main.y() + (main.height() - window->height()) / 2)};
+    const QSize frame = window->frameGeometry().size();
+    return {std::max(0, main.x() + (main.width() - frame.width()) / 2),
+            std::max(0, main.y() + (main.height() - frame.height()) / 2)};
 }
 
 inline QPoint tabCentre(QTabWidget *pages, int index)

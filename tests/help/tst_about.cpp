@@ -53,16 +53,17 @@ private Q_SLOTS:
 
         bool checked = false;
         runAboutBox(fromHelp, [&] {
-            QVERIFY(!Form1->isEnabled());
-            QCOMPARE(Form4->isEnabled(), !fromHelp); // disabled only when it was open
+            QVERIFY(isBlocked(Form1));
+            QCOMPARE(isBlocked(Form4), fromHelp); // open before it only when it opened it
+            QCOMPARE(Form3->windowHandle()->transientParent(), opener->windowHandle());
             QCOMPARE(Form3->pos(), centredOverMainWindow(Form3));
             QTest::mouseClick(Form3->Button1, Qt::LeftButton);
             QVERIFY(!Form3->isVisible());
             checked = true;
         });
         QVERIFY(checked);
-        QVERIFY(Form1->isEnabled());
-        QVERIFY(Form4->isEnabled());
+        QVERIFY(!isBlocked(Form1));
+        QVERIFY(!isBlocked(Form4));
         QVERIFY(waitActive(opener));
     }
 

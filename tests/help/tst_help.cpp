@@ -104,7 +104,7 @@ private Q_SLOTS:
             QCOMPARE(Form4->pos(), moved);
         if (command != QLatin1String("question mark")) // the wizard has closed since
             QVERIFY(waitActive(Form4));
-        QVERIFY(Form4->isEnabled());
+        QVERIFY(!isBlocked(Form4));
     }
 
     void firstDisplayFocusesTabsAndCtrlTabGoesRound_data()
@@ -151,7 +151,7 @@ private Q_SLOTS:
             QVERIFY(waitActive(Form2));
             QTest::mouseClick(Form2->Image2, Qt::LeftButton);
             QVERIFY(Form4->isVisible());
-            QVERIFY(Form4->isEnabled());
+            QVERIFY(!isBlocked(Form4));
             QCOMPARE(page(), 2);
             QVERIFY(waitActive(Form4));
 
@@ -189,16 +189,18 @@ private Q_SLOTS:
         later([&] {
             CloseAtEnd end{modal};
             QVERIFY(waitActive(modal));
-            QVERIFY(!Form4->isEnabled());
-            QTest::mouseClick(Form4->Label33, Qt::LeftButton);
+            QVERIFY(isBlocked(Form4));
+            // Clicks that the window system brings to it don't reach it.
+            QTest::mouseClick(Form4->windowHandle(), Qt::LeftButton, {},
+                              Form4->Label33->mapTo(Form4, QPoint(5, 5)));
             QVERIFY(web.starts.isEmpty());
-            Form4->close();
-            QVERIFY(Form4->isVisible());
             if (wizard) {
-                // The question mark still switches it, and it stays disabled.
+                // The question mark still switches it, and it stays blocked;
+                // the keyboard stays in the wizard.
                 QTest::mouseClick(Form2->Image2, Qt::LeftButton);
                 QCOMPARE(page(), 2);
-                QVERIFY(!Form4->isEnabled());
+                QVERIFY(isBlocked(Form4));
+                QCOMPARE(QApplication::activeWindow(), Form2);
             }
         });
         if (wizard)
@@ -207,7 +209,7 @@ private Q_SLOTS:
             Form1->Oprograme1->trigger();
         QVERIFY(!modal->isVisible());
         QVERIFY(Form4->isVisible());
-        QVERIFY(Form4->isEnabled());
+        QVERIFY(!isBlocked(Form4));
     }
 
     void addressLabelsAndSampleLineShowTheAddresses()

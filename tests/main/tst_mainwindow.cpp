@@ -5,9 +5,11 @@
 
 #include <QClipboard>
 #include <QFileDialog>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QToolTip>
 
 using namespace vendaro;
 using namespace testing;
@@ -199,9 +201,10 @@ private Q_SLOTS:
         QVERIFY(!documentState.needsFileName);
         QCOMPARE(documentState.currentFileName, file);
         QVERIFY(!Form1->Memo1->document()->isUndoAvailable());
-        // The start button that had the focus is gone: no control has it,
-        // so the edit actions rest, until Tab gives it to the editor.
-        QCOMPARE(QApplication::focusWidget(), nullptr);
+        // The start button that had the focus is gone: no control has it
+        // (the window keeps it itself), so the edit actions rest, until Tab
+        // gives it to the editor.
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(Form1));
         QVERIFY(!Form1->EditSelectAll1->isEnabled());
         QTest::keyClick(Form1, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), Form1->Memo1);
@@ -416,23 +419,45 @@ private Q_SLOTS:
         const QString file = path("modal.inf");
         documentState = {file, false};
         setDocument("x\r\n");
-        bool mainWasEnabled = true;
+        bool mainWasBlocked = false;
         Form1->Memo1KeyDown();
         later([&] {
-            mainWasEnabled = Form1->isEnabled();
+            CloseAtEnd end{Form2};
+            mainWasBlocked = isBlocked(Form1);
             QTest::keyClick(Form2, Qt::Key_S, Qt::ControlModifier);
-            // Clicks on the disabled window's background do nothing either.
-            QTest::mouseClick(Form1->Image1, Qt::LeftButton, {}, QPoint(530, 370));
-            // The main window's close box does nothing now.
-            Form1->close();
-            Form2->close();
+            // Clicks that the window system brings to the blocked window's
+            // background do nothing either.
+            QTest::mouseClick(Form1->windowHandle(), Qt::LeftButton, {},
+                              Form1->Image1->mapTo(Form1, QPoint(530, 370)));
+            // Its access keys don't reach it through the help window.
+            showWindow(Form4);
+            QTest::keyClick(Form4, Qt::Key_S, Qt::AltModifier);
+            QVERIFY(!Form1->Sbor1->isVisible());
+            Form4->close();
         });
         Form1->BitBtn1Click();
-        QVERIFY(!mainWasEnabled);
+        QVERIFY(mainWasBlocked);
         QVERIFY(!QFile::exists(file));
         QVERIFY(Form1->ToolBar1->isVisible());
         QVERIFY(Form1->isVisible());
-        QVERIFY(Form1->isEnabled());
+        QVERIFY(!isBlocked(Form1));
+    }
+
+    // The tool bar's buttons show pictures only: no text and no tooltip,
+    // also once their actions have changed.
+    void toolButtonsHaveNoTooltips()
+    {
+        setDocument("abc");
+        Form1->Memo1->setFocus();
+        Form1->Memo1KeyDown();
+        Form1->EditSelectAll1->trigger(); // cut, copy and delete come to life
+        QVERIFY(Form1->ToolButton2->isEnabled());
+        for (QToolButton *button : Form1->ToolBar1->findChildren<QToolButton *>()) {
+            QVERIFY2(button->toolTip().isEmpty(), qPrintable(button->objectName()));
+            QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), button->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(button, &help);
+            QVERIFY2(!QToolTip::isVisible(), qPrintable(button->objectName()));
+        }
     }
 };
 

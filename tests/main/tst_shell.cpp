@@ -110,36 +110,42 @@ private Q_SLOTS:
         QVERIFY(!isBusyPointer());
     }
 
-    void modalDisablesOnlyWindowsOpenBefore()
+    void modalBlocksOnlyWindowsOpenBefore()
     {
         Form1->activateWindow();
         QTRY_COMPARE(QApplication::activeWindow(), Form1);
-        bool mainEnabled = true, helpEnabled = false, aboutOnTop = false;
+        bool mainBlocked = false, mainLooksEnabled = false, helpBlocked = true, wizardOnTop = false;
         later([&] {
-            mainEnabled = Form1->isEnabled();
+            mainBlocked = isBlocked(Form1);
+            mainLooksEnabled = Form1->isEnabled(); // blocked, not drawn disabled
             // A window first shown now can be used.
             showWindow(Form4);
-            helpEnabled = Form4->isEnabled();
-            aboutOnTop = Form2->isVisible();
+            helpBlocked = isBlocked(Form4);
+            wizardOnTop = Form2->isVisible();
             Form2->close();
         });
         showModal(Form2, Form1);
-        QVERIFY(!mainEnabled);
-        QVERIFY(helpEnabled);
-        QVERIFY(aboutOnTop);
-        QVERIFY(Form1->isEnabled());
+        QVERIFY(mainBlocked);
+        QVERIFY(mainLooksEnabled);
+        QVERIFY(!helpBlocked);
+        QVERIFY(wizardOnTop);
+        QVERIFY(!isBlocked(Form1));
         QTRY_COMPARE(QApplication::activeWindow(), Form1);
+        // The wizard belonged to the main window; the help window belongs
+        // to none once the wizard has gone.
+        QCOMPARE(Form2->windowHandle()->transientParent(), Form1->windowHandle());
+        QCOMPARE(Form4->windowHandle()->transientParent(), nullptr);
 
         // The help window, open before the next modal window, rests until it
         // closes.
-        bool helpEnabledNow = true;
+        bool helpBlockedNow = false;
         later([&] {
-            helpEnabledNow = Form4->isEnabled();
+            helpBlockedNow = isBlocked(Form4);
             Form2->close();
         });
         showModal(Form2, Form1);
-        QVERIFY(!helpEnabledNow);
-        QVERIFY(Form4->isEnabled());
+        QVERIFY(helpBlockedNow);
+        QVERIFY(!isBlocked(Form4));
         Form4->close();
     }
 
@@ -155,28 +161,52 @@ private Q_SLOTS:
         Form1->setView(MainView::StartView);
     }
 
+    // The outer frame is centred over the main window's (the frame that the
+    // offscreen platform draws is two pixels wide).
     void placementAtFirstAndLaterDisplays()
     {
         QWidget probe;
         probe.setFixedSize(100, 50);
         showWindow(&probe);
         const QRect main = Form1->frameGeometry();
-        QCOMPARE(probe.x(), std::max(0, main.x() + (main.width() - 100) / 2));
-        QCOMPARE(probe.y(), std::max(0, main.y() + (main.height() - 50) / 2));
+        const QSize frame = probe.frameGeometry().size();
+        QCOMPARE(frame, QSize(104, 54));
+        QCOMPARE(probe.pos(), QPoint(std::max(0, main.x() + (main.width() - 104) / 2),
+                                     std::max(0, main.y() + (main.height() - 54) / 2)));
         probe.move(3, 4);
         probe.hide();
         showWindow(&probe);
         QCOMPARE(probe.pos(), QPoint(3, 4));
     }
 
+    // Minimising any window minimises the others; restoring any restores
+    // them, with the modal window active. (The windows' own QWindow stands
+    // for the window system here: what it does reaches the program as the
+    // window manager's doing would.)
     void minimisingTakesEveryWindow()
     {
         showWindow(Form4);
-        QVERIFY(Form4->isVisible());
-        Form1->showMinimized();
-        QTRY_VERIFY(!Form4->isVisible());
-        Form1->showNormal();
-        QTRY_VERIFY(Form4->isVisible());
+        Form1->windowHandle()->showMinimized();
+        QTRY_VERIFY(Form4->isMinimized());
+        Form1->windowHandle()->showNormal();
+        QTRY_VERIFY(!Form4->isMinimized());
+
+        bool minimisedWithWizard = false, restoredWithWizard = false, wizardActive = false;
+        later([&] {
+            CloseAtEnd end{Form2};
+            QVERIFY(QTest::qWaitForWindowActive(Form2));
+            Form2->windowHandle()->showMinimized();
+            minimisedWithWizard =
+                QTest::qWaitFor([] { return Form1->isMinimized() && Form4->isMinimized(); });
+            Form4->windowHandle()->showNormal();
+            restoredWithWizard =
+                QTest::qWaitFor([] { return !Form1->isMinimized() && !Form2->isMinimized(); });
+            wizardActive = QTest::qWaitForWindowActive(Form2);
+        });
+        showModal(Form2, Form1);
+        QVERIFY(minimisedWithWizard);
+        QVERIFY(restoredWithWizard);
+        QVERIFY(wizardActive);
         Form4->close();
     }
 

@@ -1,0 +1,196 @@
+# shellcheck shell=bash
+# Helpers for driving the program on a virtual X server (Xvfb) with the keys
+# and the mouse of xdotool, sourced by the scripts that do so. A script sets
+# `limit` (seconds from its start, or from `SECONDS=0`) before it waits.
+#
+# Every wait checks ten times a second until its state is reached; none
+# sleeps for a fixed time.
+
+work=""
+xvfb_pid=""
+wm_pid=""
+app_pid=""
+program_log=""
+quitting=no
+limit=${limit:-120}
+
+# Exits 77 (skipped) when a tool the script needs is missing.
+require_tools() {
+    local tool
+    for tool in "$@"; do
+        if ! command -v "$tool" >/dev/null 2>&1; then
+            echo "SKIP: $tool is not installed (see scripts/deps.sh)"
+            exit 77
+        fi
+    done
+}
+
+stop_program() {
+    if [ -n "$app_pid" ]; then
+        kill "$app_pid" 2>/dev/null || true
+        wait "$app_pid" 2>/dev/null || true
+        app_pid=""
+    fi
+}
+
+# Ends the program, the window manager and the X server, and removes the
+# work folder.
+stop_desktop() {
+    local pid
+    stop_program
+    for pid in $wm_pid $xvfb_pid; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    wm_pid=""
+    xvfb_pid=""
+    [ -z "$work" ] || rm -rf "$work"
+}
+
+# Lists the program's windows and what the desktop knows of them.
+describe_desktop() {
+    local id
+    [ -n "${DISPLAY:-}" ] || return 0
+    echo "Windows of the program:" >&2
+    if [ -n "$app_pid" ]; then
+        for id in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
+            echo "  $id '$(xdotool getwindowname "$id" 2>/dev/null)'" >&2
+        done
+    fi
+    echo "Active window: $(xdotool getactivewindow 2>/dev/null)" >&2
+}
+
+fail() {
+    echo "FAIL: $*" >&2
+    describe_desktop
+    if [ -n "$program_log" ] && [ -s "$program_log" ]; then
+        echo "Program output:" >&2
+        sed 's/^/  /' "$program_log" >&2
+    fi
+    exit 1
+}
+
+time_is_up() {
+    [ "$SECONDS" -ge "$limit" ]
+}
+
+program_running() {
+    [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null
+}
+
+# Waits until the command succeeds; gives up when the time is up, or when
+# the program has ended, unless it is meant to.
+wait_until() {
+    local what=$1
+    shift
+    until "$@"; do
+        time_is_up && fail "timed out waiting for $what"
+        [ -z "$app_pid" ] || [ "$quitting" = yes ] || program_running ||
+            fail "the program ended while waiting for $what"
+        sleep 0.1
+    done
+}
+
+# Starts Xvfb, which picks a free display and writes its number to
+# descriptor 3, and the window manager named (none when empty).
+start_desktop() {
+    local wm=$1 size=${2:-1024x768}
+    work=$(mktemp -d "${TMPDIR:-/tmp}/vendaro2-desktop.XXXXXX")
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" \
+        2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    display_known() {
+        [ -s "$work/display" ] && return 0
+        kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+        return 1
+    }
+    wait_until "the X server" display_known
+    DISPLAY=":$(head -n 1 "$work/display")"
+    export DISPLAY
+    [ -n "$wm" ] || return 0
+    "$wm" >"$work/wm.log" 2>&1 &
+    wm_pid=$!
+    # A window manager that follows the desktop's standards names itself on
+    # the root window once it runs.
+    wm_running() {
+        kill -0 "$wm_pid" 2>/dev/null || fail "$wm did not start: $(cat "$work/wm.log")"
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+    }
+    wait_until "the window manager $wm" wm_running
+}
+
+# Starts the program in the folder given, with its own runtime, settings
+# and home folders there. An "xdg-open" that writes its arguments to
+# "<folder>/opened.log" stands in for the browser.
+start_program() {
+    local program folder=$2
+    program=$(realpath "$1")
+    mkdir -p "$folder"
+    mkdir -m 700 "$folder/runtime" "$folder/config" "$folder/files" "$folder/bin"
+    printf '#!/bin/sh\nprintf "%%s\\n" "$*" >>"%s/opened.log"\n' "$folder" >"$folder/bin/xdg-open"
+    chmod +x "$folder/bin/xdg-open"
+    program_log="$folder/program.log"
+    : >"$program_log"
+    (
+        cd "$folder/files" || exit 1
+        # Qt's own file dialog, a private runtime folder for the temporary
+        # file, settings kept away from the user's.
+        exec env -u QT_QPA_PLATFORMTHEME -u XDG_CURRENT_DESKTOP PATH="$folder/bin:$PATH" \
+            QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$folder/runtime" XDG_CONFIG_HOME="$folder/config" \
+            HOME="$folder" LC_ALL=C.UTF-8 "$program"
+    ) >"$program_log" 2>&1 &
+    app_pid=$!
+}
+
+# The id of the program's visible window whose title matches the pattern,
+# once it is there.
+found=""
+find_window() {
+    found=$(xdotool search --all --onlyvisible --pid "$app_pid" --name "$1" 2>/dev/null | head -n 1)
+    [ -n "$found" ]
+}
+window() {
+    wait_until "a window titled like '$1'" find_window "$1"
+    echo "$found"
+}
+
+no_window() {
+    ! find_window "$1"
+}
+
+has_focus() {
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
+}
+
+# Waits until the window has the keyboard focus.
+focused() {
+    wait_until "the keyboard focus in window $1" has_focus "$1"
+}
+
+# Clicks at a point given in the window's own coordinates.
+click() {
+    xdotool mousemove --window "$1" "$2" "$3" click 1
+}
+
+same_bytes() {
+    cmp -s "$1" "$2"
+}
+
+# Waits until the file holds exactly the bytes given (printf format); they
+# are kept in "<file>.expected" beside the work folder's other files.
+expect_file() {
+    local file=$1 expected
+    expected="$work/$(basename "$1").expected"
+    # shellcheck disable=SC2059
+    printf "$2" >"$expected"
+    until same_bytes "$file" "$expected" || time_is_up || ! program_running; do
+        sleep 0.1
+    done
+    if ! same_bytes "$file" "$expected"; then
+        echo "Expected:" >&2
+        od -c "$expected" >&2
+        echo "Found:" >&2
+        if [ -e "$file" ]; then od -c "$file" >&2; else echo "  (no file)" >&2; fi
+        fail "$file does not hold the expected bytes"
+    fi
+}

@@ -1,0 +1,888 @@
+#!/usr/bin/env bash
+# The program's windows under a real window manager, driven as a user drives
+# them: keys and clicks from xdotool, the window manager's own minimise,
+# restore and close. Each row of the table below starts the program afresh
+# and checks what the user would see: which window is active, where typed
+# text lands, what the browser was asked to open (a stand-in "xdg-open"
+# writes it down), that minimised windows come back and that every window
+# can still be closed.
+#
+# Usage: windows.sh <path to vendaro2> [row...]
+# The window manager is openbox, or the one named by VENDARO_WM. Exits 77
+# (skipped) when a tool is missing.
+set -euo pipefail
+
+program=${1:?usage: $0 <path to vendaro2> [row...]}
+shift
+here=$(dirname "$0")
+# shellcheck source=../common/desktop.sh
+source "$here/../common/desktop.sh"
+wm=${VENDARO_WM:-openbox}
+require_tools Xvfb xdotool xprop xwininfo xclip wmctrl import convert compare "$wm"
+
+# ---- The table ---------------------------------------------------------------------
+# name | what the row shows
+
+rows=(
+    "error_box_takes_no_access_keys|the menus' access keys and clicks on other windows do nothing while the error box is open"
+    "open_dialog_takes_no_access_keys|the menus' access keys do nothing while the open dialog is open; a click on the main window gives the dialog the keyboard back"
+    "save_dialog_takes_no_access_keys|the menus' access keys do nothing while the save dialog is open"
+    "minimise_wizard_by_its_own_button|minimising the wizard minimises the program; restored, the wizard is in front and active"
+    "minimise_blocked_main_window|minimising the main window behind the wizard minimises the program, help window included; all comes back"
+    "minimise_about_box|minimising the about box minimises the program; restored, the about box is active"
+    "click_on_blocked_main_window|a click on the main window behind the wizard gives the keyboard back to the wizard"
+    "click_on_blocked_help_window|a click on a help window opened before the wizard gives the keyboard back to the wizard"
+    "question_mark_with_help_open|the question mark brings an open help window to the front at page 2; the keyboard stays in the wizard"
+    "completion_list_closes_with_open_dialog|after a path typed fast and Enter, nothing of the open dialog stays: the next click works"
+    "completion_list_closes_with_save_dialog|after a path typed fast and Enter, nothing of the save dialog stays: the next click works"
+    "open_from_start_view_leaves_no_focus|after Open from the start view a typed key goes nowhere; Tab, Tab, Tab, Space presses Edit"
+    "wizard_opens_again_at_the_tab_strip|a second run of the wizard starts with the tab strip focused, as the first"
+    "blocked_windows_keep_their_look|windows blocked by the wizard are drawn as before"
+    "double_click_on_a_link_opens_once|a double-click on a link label opens its address once"
+    "windows_centred_by_their_frames|each window's frame is centred over the main window's frame, the main window's on the screen"
+    "tool_buttons_show_no_tooltips|the tool bar's buttons show no tooltip, also after their actions changed"
+    "file_dialog_keeps_its_size|the open dialog keeps its size, and the size the user gave it"
+    "cancelled_open_forgets_typed_text|a cancelled open dialog offers its earlier file name again"
+    "dialogs_from_help_return_to_help|file dialogs and the error box started from the help window belong to it and give it the keyboard back"
+    "help_opened_beside_wizard_is_usable|a help window first shown while the wizard is open can be used, and closed"
+    "about_box_from_help_returns_to_help|the about box belongs to the help window that opened it and returns to it"
+    "about_box_over_help_beside_wizard|the about box opened from a help window beside the wizard blocks both, then returns to the help window"
+    "access_keys_from_help_window|with nothing modal open, the menus' access keys work from the help window"
+    "blocked_main_window_cannot_be_closed|the main window's close box does nothing while the wizard is open; afterwards it ends the program"
+)
+
+# ---- What the rows share -------------------------------------------------------------
+
+row_limit=60 # seconds for one row
+
+keys() {
+    xdotool key --delay 40 "$@"
+}
+
+# Types text with 40 ms between keys, as needed for letters with diacritics.
+type_text() {
+    xdotool type --delay 40 "$1"
+}
+
+is_active() {
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]
+}
+
+active() {
+    wait_until "window $1 ($(xdotool getwindowname "$1" 2>/dev/null)) to be active" is_active "$1"
+}
+
+clipboard_is() {
+    [ "$(timeout 5 xclip -o -selection clipboard 2>/dev/null)" = "$1" ]
+}
+
+clipboard_ends_with() {
+    local text
+    text=$(timeout 5 xclip -o -selection clipboard 2>/dev/null) || return 1
+    [ "${text%"$1"}" != "$text" ]
+}
+
+# Copies the focused text field's whole text and waits for it.
+expect_copied() {
+    keys ctrl+a ctrl+c
+    wait_until "the clipboard to hold '$1'" clipboard_is "$1"
+}
+
+viewable() {
+    xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
+}
+
+not_viewable() {
+    ! viewable "$1"
+}
+
+all_viewable() {
+    local id
+    for id in "$@"; do viewable "$id" || return 1; done
+}
+
+none_viewable() {
+    local id
+    for id in "$@"; do not_viewable "$id" || return 1; done
+}
+
+# The program's visible windows, sorted.
+visible_windows() {
+    xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | sort
+}
+
+# Checks that exactly the windows given are visible.
+only_windows() {
+    local expected
+    expected=$(printf '%s\n' "$@" | sort)
+    [ "$(visible_windows)" = "$expected" ] ||
+        fail "visible windows are $(visible_windows | tr '\n' ' '), not $*"
+}
+
+# The window the given one is transient for (belongs to), or nothing.
+owner_of() {
+    local id
+    id=$(xprop -id "$1" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p')
+    [ -z "$id" ] || echo $((id))
+}
+
+expect_owner() {
+    [ "$(owner_of "$1")" = "$2" ] || fail "window $1 belongs to '$(owner_of "$1")', not '$2'"
+}
+
+# The outer frame of a window, "x y width height", as the window manager
+# drew it.
+frame() {
+    local x y w h l r t b
+    read -r x y w h < <(xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $4}
+        /Absolute upper-left Y/ {y = $4} /Width:/ {w = $2} /Height:/ {h = $2}
+        END {print x, y, w, h}')
+    read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+    echo $((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))
+}
+
+# The client area of a window, "x y width height" on the screen.
+client() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4}
+        /Width:/ {w = $2} /Height:/ {h = $2} END {print x, y, w, h}'
+}
+
+# True when window $1 is stacked above window $2.
+stacked_above() {
+    local order
+    order=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/, /\n/g')
+    local a b i=0 id
+    for id in $order; do
+        i=$((i + 1))
+        [ $((id)) = "$1" ] && a=$i
+        [ $((id)) = "$2" ] && b=$i
+    done
+    [ -n "${a:-}" ] && [ -n "${b:-}" ] && [ "$a" -gt "$b" ]
+}
+
+# Waits until the window's frame stands still where the window manager put
+# it (a window is moved into place just after its first display).
+settled_frame=""
+frame_settled() {
+    local now
+    now=$(frame "$1")
+    [ "$now" = "$settled_frame" ] && return 0
+    settled_frame=$now
+    return 1
+}
+settled() {
+    settled_frame=""
+    wait_until "window $1 to stand still" frame_settled "$1"
+    wait_until "window $1 to stand still" frame_settled "$1"
+}
+
+# Saves a part of the screen ("x y width height") to a PNG file.
+screenshot() {
+    local file=$1 x=$2 y=$3 w=$4 h=$5
+    import -window root -crop "${w}x${h}+${x}+${y}" +repage "$file"
+}
+
+# The number of pixels in which two pictures differ.
+differing_pixels() {
+    compare -metric AE "$1" "$2" null: 2>&1 || true
+}
+
+# The share (per thousand) of strongly red pixels in a part of the screen:
+# the frames and captions of the help window's annotated pictures.
+red_per_thousand() {
+    local file="$folder/red.png"
+    screenshot "$file" "$@"
+    convert "$file" -fx '(r > 0.6 && g < 0.3 && b < 0.3) ? 1 : 0' -format '%[fx:int(mean * 1000)]' info:
+}
+
+# Checks, for a while, that no window of the program other than those given
+# shows up (a tooltip appears about 0.7 s after the pointer stopped). The
+# only wait in the table that ends on time rather than on a state: it tests
+# that a state never comes.
+no_other_window_for() {
+    local seconds=$1 end
+    shift
+    end=$((SECONDS + seconds))
+    while [ "$SECONDS" -lt "$end" ]; do
+        only_windows "$@"
+        sleep 0.1
+    done
+}
+
+program_ended() {
+    ! program_running
+}
+
+# Closes the main window with its close box and checks that the program
+# ended cleanly.
+quit_program() {
+    # shellcheck disable=SC2034 # read by wait_until
+    quitting=yes
+    wmctrl -i -c "$main"
+    wait_until "the program to end" program_ended
+    local status=0
+    wait "$app_pid" || status=$?
+    app_pid=""
+    [ "$status" = 0 ] || fail "the program ended with status $status"
+}
+
+# Closes a window with its close box and waits until it has gone.
+close_window() {
+    wmctrl -i -c "$1"
+    wait_until "window $1 to close" not_viewable "$1"
+}
+
+# The windows' titles.
+readonly main_title='^Vendaro2$'
+readonly wizard_title='^Vytvori.* autorun$'
+readonly help_title='HELP$'
+readonly open_dialog_title='^Otvori.* autorun\.inf$'
+readonly save_dialog_title='^Ulo.* autorun\.inf$'
+readonly error_box_title='^Vendaro 2$'
+readonly about_box_title='^O programe$'
+
+# Points in the windows, in client coordinates.
+menu=0                              # height of the main window's menu bar
+readonly main_background="20 370"   # the main window's picture, clear of other windows
+readonly wizard_tab4="220 28"       # tab "Krok 4"
+readonly wizard_check_box="45 55"   # CheckBox1 on page 4
+readonly wizard_question_mark="385 9"
+readonly help_tab0="56 19"          # tab "O Programe"
+readonly help_title_label="80 62"   # Label1, "Vendaro 2 "
+readonly help_maker_site="60 383"   # Label33
+readonly help_program_page="75 399" # Label31
+readonly about_program_page="60 71" # Label3
+
+click_main() { # x y below the menu bar
+    click "$main" "$1" $((menu + $2))
+}
+click_create() { click_main 264 54; }
+click_open() { click_main 264 102; }
+click_edit() { click_main 424 334; }
+click_editor() { click_main 200 150; }
+
+# Opens the wizard with the main window's button and waits until it is active.
+open_wizard() {
+    click_create
+    wizard=$(window "$wizard_title")
+    active "$wizard"
+}
+
+# Keys typed into a wizard that shows page 1 with the tab strip focused, as
+# at its first display, land in page 2's first field.
+wizard_takes_keys() {
+    keys Right Tab
+    type_text "$1"
+    expect_copied "$1"
+}
+
+# Opens the help window with F1 from the main window.
+open_help() {
+    keys F1
+    help=$(window "$help_title")
+    active "$help"
+}
+
+
+# Presses keys and prints the id of the window they open, titled like the
+# pattern given, once it is active.
+opened_by_keys() {
+    local title=$1 id
+    shift
+    keys "$@"
+    id=$(window "$title")
+    active "$id"
+    echo "$id"
+}
+
+# Presses keys and waits until they have closed the window given.
+close_by_keys() {
+    local id=$1
+    shift
+    keys "$@"
+    wait_until "window $id to close" not_viewable "$id"
+}
+
+# Moves the help window to the screen's top right corner, where it leaves
+# the main window's left part and the wizard clear.
+move_help_aside() {
+    local screen_width help_width
+    screen_width=$(xwininfo -root | awk '/Width:/ {print $2}')
+    help_width=$(frame "$help" | cut -d' ' -f3)
+    move_to "$help" $((screen_width - help_width)) 20
+}
+
+# Moves a window to a place on the screen (its frame or its client area,
+# as the window manager takes the request) and waits until it stands there.
+move_to() {
+    local before
+    before=$(client "$1")
+    xdotool windowmove "$1" "$2" "$3"
+    moved() { [ "$(client "$1")" != "$2" ]; }
+    wait_until "window $1 to move" moved "$1" "$before"
+    settled "$1"
+}
+
+# Types a path into a file dialog's file name and accepts it.
+choose_file() {
+    keys ctrl+a
+    type_text "$2"
+    close_by_keys "$1" Return
+}
+
+# Runs the open dialog with the keyboard and opens the path given.
+open_file() {
+    choose_file "$(opened_by_keys "$open_dialog_title" ctrl+o)" "$1"
+}
+
+# ---- The rows ------------------------------------------------------------------------
+
+row_error_box_takes_no_access_keys() {
+    open_help
+    move_help_aside
+    click_main $main_background
+    active "$main"
+    open_file "$folder/files/missing/autorun.inf"
+    local box
+    box=$(window "$error_box_title")
+    active "$box"
+    expect_owner "$box" "$main"
+    # About, Open, New and Exit through the menus; Ctrl+C copies the box.
+    keys alt+p o alt+s o alt+s n alt+s k ctrl+c
+    wait_until "the error box to copy itself" clipboard_ends_with "$(printf 'OK   \n---------------------------')"
+    only_windows "$main" "$help" "$box"
+    click_create
+    active "$box"
+    click "$help" $help_maker_site
+    active "$box"
+    keys ctrl+c
+    wait_until "the error box to copy itself" clipboard_ends_with "$(printf 'OK   \n---------------------------')"
+    only_windows "$main" "$help" "$box"
+    [ ! -e "$folder/opened.log" ] || fail "a link of the blocked help window opened $(cat "$folder/opened.log")"
+    close_by_keys "$box" Return
+    active "$main"
+    close_window "$help"
+    quit_program
+}
+
+row_open_dialog_takes_no_access_keys() {
+    local dialog
+    dialog=$(opened_by_keys "$open_dialog_title" ctrl+o)
+    expect_owner "$dialog" "$main"
+    # New, Open and About through the menus; then text typed lands in the
+    # dialog's file name.
+    keys alt+s n alt+s o alt+p o
+    type_text "typed"
+    keys ctrl+a ctrl+c
+    wait_until "the text to be typed into the dialog" clipboard_ends_with typed
+    only_windows "$main" "$dialog"
+    click_main $main_background
+    active "$dialog"
+    close_by_keys "$dialog" Escape
+    active "$main"
+    quit_program
+}
+
+row_save_dialog_takes_no_access_keys() {
+    local dialog # nothing saved yet: Ctrl+S asks for a name
+    dialog=$(opened_by_keys "$save_dialog_title" ctrl+s)
+    expect_owner "$dialog" "$main"
+    keys alt+p o # About through the menu
+    type_text "typed"
+    keys ctrl+a ctrl+c
+    wait_until "the text to be typed into the dialog" clipboard_ends_with typed
+    only_windows "$main" "$dialog"
+    close_by_keys "$dialog" Escape
+    active "$main"
+    quit_program
+}
+
+# Minimises the program through window $1, restores it from the main
+# window's task-bar button and checks that the windows given come back with
+# window $2 active.
+minimise_and_restore() {
+    local through=$1 modal=$2
+    shift 2
+    xdotool windowminimize "$through"
+    wait_until "every window to be minimised" none_viewable "$main" "$modal" "$@"
+    wmctrl -i -a "$main"
+    wait_until "every window to come back" all_viewable "$main" "$modal" "$@"
+    active "$modal"
+    stacked_above "$modal" "$main" || fail "the modal window came back behind the main window"
+}
+
+row_minimise_wizard_by_its_own_button() {
+    open_help
+    move_help_aside
+    click_main $main_background
+    active "$main"
+    open_wizard
+    expect_owner "$wizard" "$main"
+    minimise_and_restore "$wizard" "$wizard" "$help"
+    wizard_takes_keys "restored"
+    close_window "$wizard"
+    active "$main"
+    close_window "$help"
+    quit_program
+}
+
+row_minimise_blocked_main_window() {
+    open_help
+    move_help_aside
+    click_main $main_background
+    active "$main"
+    open_wizard
+    minimise_and_restore "$main" "$wizard" "$help"
+    wizard_takes_keys "restored"
+    # Twice: a restored program can be minimised and restored again.
+    minimise_and_restore "$main" "$wizard" "$help"
+    keys ctrl+a ctrl+c
+    wait_until "the wizard to keep its text" clipboard_is "restored"
+    close_window "$wizard"
+    active "$main"
+    close_window "$help"
+    quit_program
+}
+
+row_minimise_about_box() {
+    keys alt+p o
+    local about
+    about=$(window "$about_box_title")
+    active "$about"
+    minimise_and_restore "$about" "$about"
+    close_by_keys "$about" Return
+    active "$main"
+    quit_program
+}
+
+row_click_on_blocked_main_window() {
+    open_wizard
+    click_main $main_background
+    active "$wizard"
+    stacked_above "$wizard" "$main" || fail "the wizard went behind the main window"
+    keys Escape # does not close the wizard
+    wizard_takes_keys "after a click"
+    close_window "$wizard"
+    active "$main"
+    quit_program
+}
+
+row_click_on_blocked_help_window() {
+    open_help
+    move_help_aside
+    click_main $main_background
+    active "$main"
+    open_wizard
+    click "$help" 250 200
+    active "$wizard"
+    wizard_takes_keys "after a click"
+    close_window "$wizard"
+    active "$main"
+    close_window "$help"
+    quit_program
+}
+
+# The share of red in the upper part of the help window's page, where only
+# page 2's picture has red frames and captions.
+help_page_red() {
+    local x y w h
+    read -r x y w h < <(client "$help")
+    red_per_thousand $((x + 20)) $((y + 40)) 450 60
+}
+
+row_question_mark_with_help_open() {
+    open_help
+    move_help_aside
+    [ "$(help_page_red)" = 0 ] || fail "the help window shows red on its first page"
+    click_main $main_background
+    active "$main"
+    open_wizard
+    stacked_above "$wizard" "$help" || fail "the wizard opened behind the help window"
+    click "$wizard" $wizard_question_mark
+    page_two() { [ "$(help_page_red)" -gt 5 ]; }
+    wait_until "the help window to show page 2" page_two
+    help_in_front() { stacked_above "$help" "$wizard"; }
+    wait_until "the help window to come to the front" help_in_front
+    active "$wizard"
+    wizard_takes_keys "beside help"
+    close_window "$wizard"
+    active "$main"
+    close_window "$help"
+    quit_program
+}
+
+# The next click on the main window must reach it: a list left open by
+# the dialog would take it.
+next_click_opens_wizard() {
+    "$1"
+    wizard=$(window "$wizard_title")
+    active "$wizard"
+    close_window "$wizard"
+    active "$main"
+}
+
+row_completion_list_closes_with_open_dialog() {
+    mkdir -p "$folder/files/deep"
+    printf '[autorun]\r\nopen=deep.exe\r\n' >"$folder/files/deep/autorun.inf"
+    open_file "$folder/files/deep/autorun.inf"
+    active "$main"
+    only_windows "$main"
+    next_click_opens_wizard click_edit
+    only_windows "$main"
+    click_editor
+    expect_copied "$(printf '[autorun]\nopen=deep.exe')"
+    quit_program
+}
+
+row_completion_list_closes_with_save_dialog() {
+    mkdir -p "$folder/files/deep"
+    printf 'old\r\n' >"$folder/files/deep/autorun.inf"
+    choose_file "$(opened_by_keys "$save_dialog_title" ctrl+s)" "$folder/files/deep/autorun.inf"
+    expect_file "$folder/files/deep/autorun.inf" ''
+    active "$main"
+    only_windows "$main"
+    next_click_opens_wizard click_create
+    quit_program
+}
+
+row_open_from_start_view_leaves_no_focus() {
+    printf '[autorun]\r\nopen=a.exe\r\n' >"$folder/files/doc.inf"
+    # From "Vytvoriť autorun" to "Otvoriť", pressed.
+    choose_file "$(opened_by_keys "$open_dialog_title" Tab space)" "$folder/files/doc.inf"
+    active "$main"
+    type_text "x"
+    keys Tab # to the editor
+    expect_copied "$(printf '[autorun]\nopen=a.exe')"
+    keys Tab Tab space # "Uložiť", "Upraviť", pressed
+    wizard=$(window "$wizard_title")
+    active "$wizard"
+    close_window "$wizard"
+    active "$main"
+    quit_program
+}
+
+row_wizard_opens_again_at_the_tab_strip() {
+    open_wizard
+    wizard_takes_keys "first run"
+    click "$wizard" $wizard_tab4
+    click "$wizard" $wizard_check_box # the focus is on page 4 now
+    close_window "$wizard"
+    active "$main"
+    open_wizard
+    wizard_takes_keys "second run"
+    close_window "$wizard"
+    active "$main"
+    quit_program
+}
+
+row_blocked_windows_keep_their_look() {
+    open_help
+    keys ctrl+Tab ctrl+Tab # page 2, with its picture
+    move_to "$main" 0 0
+    move_to "$help" 600 0
+    local m h w
+    read -r -a m < <(client "$main")
+    read -r -a h < <(client "$help")
+    xdotool mousemove 1270 1010
+    active "$help"
+    screenshot "$folder/main-unblocked.png" "${m[@]}"
+    click_main $main_background
+    active "$main"
+    xdotool mousemove 1270 1010
+    screenshot "$folder/help-unblocked.png" "${h[@]}"
+    open_wizard
+    xdotool mousemove 1270 1010
+    settled "$wizard"
+    screenshot "$folder/main-blocked.png" "${m[@]}"
+    screenshot "$folder/help-blocked.png" "${h[@]}"
+    # The wizard covers the middle of the main window: that part is left out.
+    read -r -a w < <(frame "$wizard")
+    local cover="rectangle $((w[0] - m[0])),$((w[1] - m[1])) $((w[0] - m[0] + w[2])),$((w[1] - m[1] + w[3]))"
+    for shot in main-unblocked main-blocked; do
+        convert "$folder/$shot.png" -fill black -draw "$cover" "$folder/$shot.png"
+    done
+    local changed
+    changed=$(differing_pixels "$folder/main-unblocked.png" "$folder/main-blocked.png")
+    [ "$changed" = 0 ] || fail "the main window changed $changed pixels when the wizard blocked it"
+    changed=$(differing_pixels "$folder/help-unblocked.png" "$folder/help-blocked.png")
+    [ "$changed" = 0 ] || fail "the help window changed $changed pixels when the wizard blocked it"
+    close_window "$wizard"
+    active "$main"
+    close_window "$help"
+    quit_program
+}
+
+lines_opened() {
+    [ -e "$folder/opened.log" ] && wc -l <"$folder/opened.log" || echo 0
+}
+
+row_double_click_on_a_link_opens_once() {
+    open_help
+    xdotool mousemove --window "$help" $help_maker_site click --repeat 2 --delay 80 1
+    opened() { [ "$(lines_opened)" -ge "$1" ]; }
+    wait_until "the maker's site to open" opened 1
+    click "$help" $help_program_page
+    wait_until "the program page to open" opened 2
+    # The about box's link too.
+    click "$help" $help_title_label
+    local about
+    about=$(window "$about_box_title")
+    active "$about"
+    xdotool mousemove --window "$about" $about_program_page click --repeat 2 --delay 80 1
+    wait_until "the about box's link to open" opened 3
+    close_by_keys "$about" Return
+    active "$help"
+    click "$help" $help_maker_site
+    wait_until "the maker's site to open again" opened 4
+    # The maker's site, the program page twice, the maker's site again.
+    local lines
+    mapfile -t lines <"$folder/opened.log"
+    [ "${#lines[@]}" = 4 ] && [ "${lines[0]}" = "${lines[3]}" ] &&
+        [ "${lines[1]}" = "${lines[2]}" ] && [ "${lines[1]%/programs}" != "${lines[1]}" ] &&
+        [ "${lines[0]%tatra.example}" != "${lines[0]}" ] ||
+        fail "the links opened: ${lines[*]}"
+    close_window "$help"
+    quit_program
+}
+
+# Checks that window $1's frame is centred over the area "x y w h" given,
+# give or take a pixel for odd differences.
+expect_centred() {
+    local f
+    read -r -a f < <(frame "$1")
+    local dx=$((2 * f[0] + f[2] - 2 * $2 - $4)) dy=$((2 * f[1] + f[3] - 2 * $3 - $5))
+    [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ] ||
+        fail "the frame of '$(xdotool getwindowname "$1")' (${f[*]}) is not centred over $2 $3 $4 $5"
+}
+
+row_windows_centred_by_their_frames() {
+    local screen main_frame
+    read -r -a screen < <(xwininfo -root | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w, h}')
+    settled "$main"
+    expect_centred "$main" 0 0 "${screen[@]}"
+    read -r -a main_frame < <(frame "$main")
+    open_wizard
+    settled "$wizard"
+    expect_centred "$wizard" "${main_frame[@]}"
+    close_window "$wizard"
+    active "$main"
+    keys alt+p o
+    local about
+    about=$(window "$about_box_title")
+    active "$about"
+    settled "$about"
+    expect_centred "$about" "${main_frame[@]}"
+    close_by_keys "$about" Return
+    active "$main"
+    open_help
+    settled "$help"
+    expect_centred "$help" "${main_frame[@]}"
+    close_window "$help"
+    quit_program
+}
+
+row_tool_buttons_show_no_tooltips() {
+    printf '[autorun]\r\n' >"$folder/files/doc.inf"
+    open_file "$folder/files/doc.inf"
+    active "$main"
+    click_editor # the mouse over the editor shows the tool bar
+    type_text "abc" # undo comes to life
+    keys ctrl+a     # cut, copy and delete too
+    xdotool mousemove --window "$main" 34 $((menu + 13)) # the copy button
+    no_other_window_for 2 "$main"
+    xdotool mousemove --window "$main" 80 $((menu + 13)) # the undo button
+    no_other_window_for 2 "$main"
+    quit_program
+}
+
+row_file_dialog_keeps_its_size() {
+    local dialog first again width height
+    dialog=$(opened_by_keys "$open_dialog_title" ctrl+o)
+    first=$(client "$dialog" | cut -d' ' -f3-4)
+    close_by_keys "$dialog" Escape
+    dialog=$(opened_by_keys "$open_dialog_title" ctrl+o)
+    again=$(client "$dialog" | cut -d' ' -f3-4)
+    [ "$again" = "$first" ] || fail "the open dialog came back as $again, not $first"
+    read -r width height <<<"$first"
+    local wanted="$((width + 120)) $((height + 80))"
+    xdotool windowsize "$dialog" $((width + 120)) $((height + 80))
+    resized() { [ "$(client "$dialog" | cut -d' ' -f3-4)" = "$wanted" ]; }
+    wait_until "the open dialog to take its new size" resized
+    close_by_keys "$dialog" Escape
+    dialog=$(opened_by_keys "$open_dialog_title" ctrl+o)
+    again=$(client "$dialog" | cut -d' ' -f3-4)
+    [ "$again" = "$wanted" ] || fail "the open dialog came back as $again, not as the user left it ($wanted)"
+    close_by_keys "$dialog" Escape
+    quit_program
+}
+
+row_cancelled_open_forgets_typed_text() {
+    local dialog
+    dialog=$(opened_by_keys "$open_dialog_title" ctrl+o)
+    keys ctrl+a
+    type_text "typed then cancelled"
+    close_by_keys "$dialog" Escape
+    active "$main"
+    dialog=$(opened_by_keys "$open_dialog_title" ctrl+o)
+    expect_copied "autorun.inf"
+    close_by_keys "$dialog" Escape
+    quit_program
+}
+
+row_dialogs_from_help_return_to_help() {
+    open_help
+    local dialog box
+    dialog=$(opened_by_keys "$open_dialog_title" ctrl+o)
+    expect_owner "$dialog" "$help"
+    close_by_keys "$dialog" Escape
+    active "$help"
+    dialog=$(opened_by_keys "$save_dialog_title" ctrl+s)
+    expect_owner "$dialog" "$help"
+    close_by_keys "$dialog" Escape
+    active "$help"
+    open_file "$folder/files/missing/autorun.inf"
+    box=$(window "$error_box_title")
+    active "$box"
+    expect_owner "$box" "$help"
+    close_by_keys "$box" Return
+    active "$help"
+    close_window "$help"
+    active "$main"
+    quit_program
+}
+
+row_help_opened_beside_wizard_is_usable() {
+    open_wizard
+    click "$wizard" $wizard_question_mark
+    help=$(window "$help_title")
+    active "$help"
+    expect_owner "$help" ""
+    page_two() { [ "$(help_page_red)" -gt 5 ]; }
+    wait_until "the help window to show page 2" page_two
+    click "$help" $help_tab0
+    click "$help" $help_maker_site
+    opened() { [ "$(lines_opened)" -ge 1 ]; }
+    wait_until "the maker's site to open" opened
+    keys alt+s # the main window's menu rests while the wizard is open
+    click "$help" $help_program_page
+    opened_two() { [ "$(lines_opened)" -ge 2 ]; }
+    wait_until "the program page to open" opened_two
+    only_windows "$main" "$wizard" "$help"
+    active "$help"
+    close_window "$help"
+    active "$wizard"
+    wizard_takes_keys "after help"
+    close_window "$wizard"
+    active "$main"
+    quit_program
+}
+
+row_about_box_from_help_returns_to_help() {
+    open_help
+    click "$help" $help_title_label
+    local about
+    about=$(window "$about_box_title")
+    active "$about"
+    expect_owner "$about" "$help"
+    click_main $main_background
+    active "$about"
+    close_by_keys "$about" Return
+    active "$help"
+    close_window "$help"
+    quit_program
+}
+
+row_about_box_over_help_beside_wizard() {
+    open_wizard
+    click "$wizard" $wizard_question_mark
+    help=$(window "$help_title")
+    active "$help"
+    click "$help" $help_tab0
+    click "$help" $help_title_label
+    local about
+    about=$(window "$about_box_title")
+    active "$about"
+    expect_owner "$about" "$help"
+    click "$wizard" 20 300
+    active "$about"
+    close_by_keys "$about" Return
+    active "$help"
+    close_window "$help"
+    active "$wizard"
+    wizard_takes_keys "after about"
+    close_window "$wizard"
+    active "$main"
+    quit_program
+}
+
+row_access_keys_from_help_window() {
+    open_help
+    keys alt+p o # "O programe" from the main window's "Pomoc" menu
+    local about
+    about=$(window "$about_box_title")
+    active "$about"
+    close_by_keys "$about" Return
+    active "$main"
+    close_window "$help"
+    quit_program
+}
+
+row_blocked_main_window_cannot_be_closed() {
+    open_wizard
+    wmctrl -i -c "$main"
+    wizard_takes_keys "still open"
+    viewable "$main" || fail "the main window closed behind the wizard"
+    close_window "$wizard"
+    active "$main"
+    quit_program
+}
+
+# ---- Running the table ------------------------------------------------------------------
+
+run_row() {
+    local name=$1
+    (
+        set -e
+        SECONDS=0
+        limit=$row_limit
+        folder="$work/$name"
+        mkdir -p "$folder"
+        trap stop_program EXIT
+        start_program "$program" "$folder"
+        main=$(window "$main_title")
+        active "$main"
+        eval "$(xdotool getwindowgeometry --shell "$main")"
+        menu=$((HEIGHT - 380)) # the client area under the menu bar is 538 x 380
+        "row_$name"
+    )
+}
+
+limit=60
+trap stop_desktop EXIT
+start_desktop "$wm" 1280x1024
+
+passed=0
+failed=0
+failures=()
+for entry in "${rows[@]}"; do
+    name=${entry%%|*}
+    if [ $# -gt 0 ] && ! printf '%s\n' "$@" | grep -qx "$name"; then
+        continue
+    fi
+    # Not in a condition: there the shell would ignore failed commands.
+    set +e
+    run_row "$name"
+    status=$?
+    set -e
+    if [ "$status" = 0 ]; then
+        echo "PASS $name: ${entry#*|}"
+        passed=$((passed + 1))
+    else
+        echo "FAIL $name: ${entry#*|}"
+        failed=$((failed + 1))
+        failures+=("$name")
+    fi
+done
+[ "$failed" = 0 ] || echo "Failed rows: ${failures[*]}"
+echo "$passed passed, $failed failed"
+[ "$failed" = 0 ]
