@@ -53,7 +53,7 @@ rows=(
 
 # ---- What the rows share -------------------------------------------------------------
 
-row_limit=60 # seconds for one row
+row_limit=${VENDARO_ROW_LIMIT:-60} # seconds for one row
 
 keys() {
     xdotool key --delay 40 "$@"
