@@ -38,7 +38,13 @@ stop_program() {
 stop_desktop() {
     local pid
     stop_program
-    for pid in $wm_pid $xvfb_pid; do
+    # The window manager leads a process group of its own, with any helper
+    # processes it started.
+    if [ -n "$wm_pid" ]; then
+        kill -- "-$wm_pid" 2>/dev/null || true
+        wait "$wm_pid" 2>/dev/null || true
+    fi
+    for pid in $xvfb_pid; do
         kill "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
     done
@@ -92,7 +98,8 @@ wait_until() {
 }
 
 # Starts Xvfb, which picks a free display and writes its number to
-# descriptor 3, and the window manager named (none when empty).
+# descriptor 3, and the window manager's command line given (none when
+# empty), for example "openbox" or "dbus-run-session -- xfwm4".
 start_desktop() {
     local wm=$1 size=${2:-1024x768}
     work=$(mktemp -d "${TMPDIR:-/tmp}/vendaro2-desktop.XXXXXX")
@@ -108,7 +115,9 @@ start_desktop() {
     DISPLAY=":$(head -n 1 "$work/display")"
     export DISPLAY
     [ -n "$wm" ] || return 0
-    "$wm" >"$work/wm.log" 2>&1 &
+    local -a command
+    read -r -a command <<<"$wm"
+    setsid "${command[@]}" >"$work/wm.log" 2>&1 &
     wm_pid=$!
     # A window manager that follows the desktop's standards names itself on
     # the root window once it runs.

@@ -8,7 +8,8 @@
 # can still be closed.
 #
 # Usage: windows.sh <path to vendaro2> [row...]
-# The window manager is openbox, or the one named by VENDARO_WM. Exits 77
+# The window manager is openbox, or the one whose command line VENDARO_WM
+# gives (for example "dbus-run-session -- xfwm4 --compositor=off"). Exits 77
 # (skipped) when a tool is missing.
 set -euo pipefail
 
@@ -18,7 +19,7 @@ here=$(dirname "$0")
 # shellcheck source=../common/desktop.sh
 source "$here/../common/desktop.sh"
 wm=${VENDARO_WM:-openbox}
-require_tools Xvfb xdotool xprop xwininfo xclip wmctrl import convert compare "$wm"
+require_tools Xvfb xdotool xprop xwininfo xclip wmctrl import convert compare "${wm%% *}"
 
 # ---- The table ---------------------------------------------------------------------
 # name | what the row shows
