@@ -250,7 +250,8 @@ public:
         s_current = m_outer;
         // Windows admitted now are admitted by the session around this one
         // too, or by none.
-        QWindow *handOn = m_outer ? m_outer->m_window->windowHandle() : nullptr;
+        QWindow *handOn =
+            m_outer && m_outer->m_window ? m_outer->m_window->windowHandle() : nullptr;
         for (const QPointer<QWidget> &admitted : std::as_const(m_admitted))
             if (admitted && admitted->windowHandle())
                 admitted->windowHandle()->setTransientParent(handOn);
