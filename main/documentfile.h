@@ -58,13 +58,15 @@ QByteArray readDocumentFile(const QString &path);
 // written in full. Where it cannot (another owner, more than one hard link,
 // a folder that cannot take a new file, no room for a second copy), the
 // file itself is written: its earlier bytes are kept in memory and written
-// back should the write fail.
-// A symbolic link on the way is followed as the system would let this user
-// follow it: a link in a folder that is sticky and writable by everyone is
-// followed only when it belongs to this user or to the folder's owner;
-// another is refused, "Cannot create file ... Permission denied", and
-// nothing is written. A link followed stays a link; the file it names is
-// written.
+// back should the write fail. (On Windows the new file takes the earlier
+// one's attributes and access rights through ReplaceFileW; hard links, a
+// folder that takes no new file and a full disk make the write go in place.)
+// A symbolic link on the way is followed as Linux lets this user follow it
+// where its rule for shared folders is on: a link in a folder that is sticky
+// and writable by everyone is followed only when it belongs to this user or
+// to the folder's owner; another is refused, "Cannot create file ...
+// Permission denied", and nothing is written. A link followed stays a link;
+// the file it names is written.
 // Throws FileError("Cannot create file ...") when the target cannot be
 // written (nothing is written then) and FileError("Stream write error") when
 // the write fails part-way (the earlier content is intact or put back).
