@@ -1,11 +1,15 @@
 #include "app/textfields.h"
 
+#include "app/appshell.h"
 #include "main/codepage.h"
+#include "main/documentfile.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScopeGuard>
+#include <QSignalBlocker>
 #include <QTextDocument>
 #include <utility>
 
@@ -92,19 +96,84 @@ void CodePageMemo::insertFromMimeData(const QMimeData *source)
 {
     if (!source || !source->hasText())
         return;
+    const QString text = source->text();
+    // A text the editor has no room for is refused before it is taken in,
+    // as Open refuses a file.
+    const qint64 lines = std::count_if(text.cbegin(), text.cend(), isLineBreak);
+    if (!editorCanHold(text.size(), lines, document()->characterCount(), true)) {
+        showErrorBox(memoCapacityText());
+        return;
+    }
     QMimeData plain;
-    plain.setText(keepCp1250(source->text()));
+    plain.setText(keepCp1250(text));
     QPlainTextEdit::insertFromMimeData(&plain);
 }
 
 SingleLineValidator::SingleLineValidator(QLineEdit *field)
-    : QValidator(field), m_before(field->text())
+    : QValidator(field), m_field(field), m_before(field->text())
 {
     connect(field, &QLineEdit::textChanged, this, [this](const QString &text) { m_before = text; });
 }
 
+namespace
+{
+
+// Inserted text as a single-line field takes it: its first line, with '?'
+// for what the code page cannot store.
+QString firstLineInCodePage(QStringView text)
+{
+    const auto cut = std::find_if(text.cbegin(), text.cend(), isLineBreak);
+    return keepCp1250(text.first(cut - text.cbegin()));
+}
+
+} // namespace
+
+// A field whose text is changed by its validator forgets its undo steps.
+// So a change that one undo step takes back exactly, as every paste is, is
+// taken back here and its text inserted again in the form the field keeps:
+// the paste and its change are then one step, and the earlier steps stay.
+bool SingleLineValidator::insertFixed(const QString &input) const
+{
+    if (m_inserting || !m_field->isUndoAvailable() || m_field->text() != input)
+        return false;
+    const QString before = m_before;
+    m_inserting = true;
+    const auto done = qScopeGuard([this] { m_inserting = false; });
+    QString inserted;
+    {
+        const QSignalBlocker quiet(m_field);
+        m_field->undo();
+        // Where the change replaced a selection, the undo selects it again.
+        const qsizetype start =
+            m_field->hasSelectedText() ? m_field->selectionStart() : m_field->cursorPosition();
+        const qsizetype replaced = m_field->selectedText().size();
+        const qsizetype added = input.size() - (before.size() - replaced);
+        const bool exact = m_field->text() == before && added >= 0 &&
+                           input.left(start) == before.left(start) &&
+                           input.mid(start + added) == before.mid(start + replaced);
+        if (!exact) {
+            // The step held more than this change: all of it comes back.
+            while (m_field->isRedoAvailable())
+                m_field->redo();
+            return false;
+        }
+        inserted = firstLineInCodePage(QStringView(input).mid(start, added));
+    }
+    m_field->insert(inserted);
+    return true;
+}
+
 QValidator::State SingleLineValidator::validate(QString &input, int &pos) const
 {
+    if (!std::any_of(input.cbegin(), input.cend(), isLineBreak) && keepCp1250(input) == input)
+        return Acceptable;
+    if (insertFixed(input)) {
+        input = m_field->text();
+        pos = m_field->cursorPosition();
+        return Acceptable;
+    }
+    // A text set as a whole, or a change mixed with earlier typing: the
+    // text is mended as a whole.
     QString fixed = input;
     if (std::any_of(fixed.cbegin(), fixed.cend(), isLineBreak)) {
         // What is new lies between the common beginning and the common end

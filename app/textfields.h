@@ -40,7 +40,8 @@ private:
 };
 
 // Single-line fields: besides the code page, a pasted text keeps only its
-// first line, so no value can carry a line break into the file.
+// first line, so no value can carry a line break into the file. A paste the
+// field changes so stays one step of the field's undo.
 class SingleLineValidator : public QValidator
 {
     Q_OBJECT
@@ -49,9 +50,13 @@ public:
     State validate(QString &input, int &pos) const override;
 
 private:
+    bool insertFixed(const QString &input) const;
+
+    QLineEdit *m_field;
     // The field's text before the change being checked (the field already
     // holds the changed text while it is checked).
     QString m_before;
+    mutable bool m_inserting = false;
 };
 
 // Gives every single-line field of the window the validator above.

@@ -1,10 +1,10 @@
 // In-process benchmarks of the document on a 16 MiB autorun.inf, each beside
 // a baseline measured in the same run: the conversions of the text, Open and
-// Save. Google Benchmark runs the repetitions interleaved at random; the
-// summary rows compare medians. run.sh runs the conversions in a process of
-// their own: how fast a 32 MiB buffer can be had depends on what the
-// allocator holds from the benchmarks before (fresh pages from the system, or
-// a large free block left by an editor's document).
+// Save; and how soon Open refuses what it cannot take. Google Benchmark runs the repetitions
+// interleaved at random; the summary rows compare medians. run.sh runs the conversions in a process
+// of their own: how fast a 32 MiB buffer can be had depends on what the allocator holds from the
+// benchmarks before (fresh pages from the system, or a large free block left by an editor's
+// document).
 #include "results.h"
 #include "sampledocument.h"
 
@@ -29,6 +29,7 @@
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -142,7 +143,8 @@ int main(int argc, char *argv[])
     vendaro::installApplicationFonts();
     vendaro::createWindowSet();
     vendaro::showWindow(Form1);
-    TForm1::setDialogRunner([&](QFileDialog *) { return documentPath; });
+    QString chosenPath = documentPath; // what the open dialog "chooses"
+    TForm1::setDialogRunner([&](QFileDialog *) { return chosenPath; });
 
     // The bare editor: one window holding one QPlainTextEdit.
     QWidget bareWindow;
@@ -211,6 +213,49 @@ int main(int argc, char *argv[])
             state.SkipWithError("the editor did not take the document");
     }));
 
+    // ---- Refusals ----------------------------------------------------------------
+    // What Open refuses at once, through the command as the user meets it
+    // (the error box left out): a named pipe no program writes to, two
+    // devices and a sparse file of 16 GiB, beside Open of a small file.
+    const QString smallPath = folder.filePath(QStringLiteral("small.inf"));
+    const QString pipePath = folder.filePath(QStringLiteral("pipe.inf"));
+    const QString sparsePath = folder.filePath(QStringLiteral("sparse.inf"));
+    bench::writeFile(smallPath, "[autorun]\r\nOpen=setup.exe\r\n");
+#ifdef Q_OS_UNIX
+    ::mkfifo(QFile::encodeName(pipePath).constData(), 0600);
+#endif
+    {
+        QFile sparse(sparsePath);
+        if (!sparse.open(QIODevice::WriteOnly) || !sparse.resize(qint64(16) << 30))
+            std::fprintf(stderr, "no sparse file of 16 GiB here\n");
+    }
+    const std::pair<const char *, QString> refused[] = {
+        {"refuse/pipe", pipePath},
+        {"refuse/zero", QStringLiteral("/dev/zero")},
+        {"refuse/tty", QStringLiteral("/dev/tty")},
+        {"refuse/sparse", sparsePath},
+        {"refuse/baseline", smallPath},
+    };
+    QStringList refusals;
+    for (const auto &[name, target] : refused) {
+        const QString path = target;
+        benchmark::RegisterBenchmark(
+            name,
+            [&, path](benchmark::State &state) {
+                chosenPath = path;
+                vendaro::setErrorBoxHook([&](QWidget *, const QString &text) { refusals << text; });
+                for (auto _ : state)
+                    Form1->Otvori1->trigger();
+                vendaro::setErrorBoxHook({});
+                chosenPath = documentPath;
+            })
+            ->UseRealTime()
+            ->Unit(benchmark::kMicrosecond)
+            ->Iterations(5)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
+    }
+
     // ---- Save ------------------------------------------------------------------
     const QString oursTarget = folder.filePath(QStringLiteral("saved-ours.inf"));
     const QByteArray plainTarget =
@@ -253,6 +298,22 @@ int main(int argc, char *argv[])
     if (ms("save/ours") > 0 && ms("save/baseline") > 0)
         bench::printRow("Save of 16 MiB, writeDocumentFile", ms("save/ours"), ms("save/baseline"),
                         "ms", 1, Better::Lower, 1.5, true, "write + fsync + rename");
+
+    const std::pair<const char *, const char *> refusalRows[] = {
+        {"refuse/pipe", "Open refuses a named pipe"},
+        {"refuse/zero", "Open refuses the device /dev/zero"},
+        {"refuse/tty", "Open refuses the terminal /dev/tty"},
+        {"refuse/sparse", "Open refuses a sparse file of 16 GiB"},
+    };
+    if (ms("refuse/baseline") > 0) {
+        for (const auto &[name, figure] : refusalRows)
+            if (ms(name) > 0)
+                bench::printRow(figure, ms(name), ms("refuse/baseline"), "ms", 3, Better::Lower,
+                                1000, false, "Open of a 31-byte file");
+    }
+    refusals.removeDuplicates();
+    for (const QString &text : std::as_const(refusals))
+        std::printf("shown: %s\n", qPrintable(text));
 
     vendaro::destroyWindowSet();
     return 0;

@@ -1,6 +1,7 @@
 // Measures whole processes: start-up until the main window's first paint,
-// and peak memory holding the 16 MiB document, each against a bare Qt
-// process with one QPlainTextEdit.
+// peak memory holding the 16 MiB document, and the cost of a key in one long
+// line, each against a bare Qt process with one QPlainTextEdit; and what
+// holding a text costs the program's address space.
 //   bench_processes <folder of the probes> [runs]
 #include "results.h"
 #include "sampledocument.h"
@@ -183,5 +184,126 @@ int main(int argc, char *argv[])
                     "MiB", 1, bench::Better::Lower, 1.2, true, "bare editor");
     bench::printInfo("resident memory (VmRSS) after, holding 16 MiB", median(programNow),
                      median(bareNow), "MiB", 1, "bare editor");
+
+    // ---- What holding a text costs ------------------------------------------------
+    // The growth of the program's peak memory, resident and address space
+    // (what a limit such as "prlimit --as" meets), from an empty document to
+    // one of long lines, which gives the cost of a character, and to one of
+    // line breaks alone, which gives the cost of a line. The program refuses,
+    // before it reads them, texts whose cost would pass the memory it can
+    // get; these are the figures its estimate rests on.
+    {
+        const QString empty = folder.filePath(QStringLiteral("empty.inf"));
+        const QString longLines = folder.filePath(QStringLiteral("long-lines.inf"));
+        const QString breaks = folder.filePath(QStringLiteral("line-breaks.inf"));
+        constexpr qsizetype LongLinesSize = qsizetype(32) << 20;
+        constexpr qsizetype Breaks = qsizetype(4) << 20;
+        QByteArray line;
+        for (int i = 0; i < 998; ++i)
+            line += char('a' + (i * 7) % 26);
+        line += "\r\n";
+        const qsizetype lineCount = LongLinesSize / line.size();
+        if (!bench::writeFile(empty, QByteArray()) ||
+            !bench::writeFile(longLines, line.repeated(lineCount)) ||
+            !bench::writeFile(breaks, QByteArray(Breaks, '\n'))) {
+            std::fputs("cannot write the files for the memory figures\n", stderr);
+            return 1;
+        }
+        // Peak resident memory and peak address space, in bytes.
+        const auto peaks = [](const QString &file) {
+            std::vector<double> resident, address;
+            for (int i = 0; i < 3; ++i) {
+                const QList<QByteArray> kib = runProbe(QStringLiteral("probe_program"),
+                                                       {QStringLiteral("memory"), file}, nullptr)
+                                                  .trimmed()
+                                                  .split(' ');
+                resident.push_back(kib.value(0).toDouble() * 1024);
+                address.push_back(kib.value(2).toDouble() * 1024);
+            }
+            return std::pair(median(resident), median(address));
+        };
+        const auto [baseResident, baseAddress] = peaks(empty);
+        const auto [longResident, longAddress] = peaks(longLines);
+        const auto [breakResident, breakAddress] = peaks(breaks);
+        // A character of the long lines, its line's share aside; a line break
+        // is a character and a line.
+        const double characters = double(lineCount * (line.size() - 1));
+        const auto perCharacter = [&](double grown, double perLine) {
+            return (grown - perLine * double(lineCount)) / characters;
+        };
+        const double lineResident = (breakResident - baseResident) / double(Breaks);
+        const double lineAddress = (breakAddress - baseAddress) / double(Breaks);
+        const double charResident = perCharacter(longResident - baseResident, lineResident);
+        const double charAddress = perCharacter(longAddress - baseAddress, lineAddress);
+        std::printf("memory held for a text: every character %.2f bytes resident, %.2f bytes of "
+                    "address space; every line %.0f bytes resident, %.0f bytes of address space "
+                    "(a line break counted as a character too)\n",
+                    charResident, charAddress, lineResident, lineAddress);
+        bench::printInfo("peak memory for each character held (resident)", charResident, 6, "bytes",
+                         2, "the program's estimate");
+        bench::printInfo("peak address space for each character held", charAddress, 6, "bytes", 2,
+                         "the program's estimate");
+        bench::printInfo("peak memory for each line held (resident)", lineResident, 240, "bytes", 0,
+                         "the program's estimate");
+        bench::printInfo("peak address space for each line held", lineAddress, 240, "bytes", 0,
+                         "the program's estimate");
+    }
+
+    // ---- One long line --------------------------------------------------------------
+    // One key typed at the end of a line of 100,000 characters, in the
+    // program's editor and in a bare one of the same font, size and
+    // wrapping, and the processor the process uses while it then waits.
+    // Each pair of runs on one processor, as for the start-up.
+    {
+        constexpr int Keys = 25;
+        constexpr int Pairs = 6;
+        std::vector<double> ourKey, bareKey, ourCpu, bareCpu, ourIdle, bareIdle, keyRatios,
+            cpuRatios;
+        QStringList font;
+        for (int i = 0; i < Pairs; ++i) {
+            const int processor =
+                processors.empty() ? -1 : processors[std::size_t(i) % processors.size()];
+            const QList<QByteArray> program =
+                runProbe(QStringLiteral("probe_program"),
+                         {QStringLiteral("longline"), QString::number(Keys)}, nullptr, processor)
+                    .split('\n');
+            font = QString::fromUtf8(program.value(0).mid(5)).split(u'|');
+            const QList<QByteArray> ours = program.value(1).split(' ');
+            const QList<QByteArray> bare =
+                runProbe(QStringLiteral("probe_bare"),
+                         QStringList{QStringLiteral("longline"), QString::number(Keys)} + font,
+                         nullptr, processor)
+                    .trimmed()
+                    .split(' ');
+            ourKey.push_back(ours.value(0).toDouble() / 1e3);
+            ourCpu.push_back(ours.value(1).toDouble() / 1e3);
+            ourIdle.push_back(ours.value(2).toDouble());
+            bareKey.push_back(bare.value(0).toDouble() / 1e3);
+            bareCpu.push_back(bare.value(1).toDouble() / 1e3);
+            bareIdle.push_back(bare.value(2).toDouble());
+            keyRatios.push_back(ourKey.back() / bareKey.back());
+            cpuRatios.push_back(ourCpu.back() / bareCpu.back());
+        }
+        std::printf("one key in a line of 100,000 characters (%s, %d pairs of %d keys):\n",
+                    qPrintable(font.join(u' ')), Pairs, Keys);
+        printSpread("program, ms:     ", ourKey, "%.1f");
+        printSpread("bare, ms:        ", bareKey, "%.1f");
+        printSpread("program, processor ms:", ourCpu, "%.1f");
+        printSpread("bare, processor ms:   ", bareCpu, "%.1f");
+        printSpread("pairs' ratios:", keyRatios, "%.2fx");
+        printSpread("pairs' ratios, processor:", cpuRatios, "%.2fx");
+        printSpread("program idle, %:", ourIdle, "%.2f");
+        printSpread("bare idle, %:   ", bareIdle, "%.2f");
+        // The goal is set on the processor time, the work a key costs; the
+        // wall time adds whatever else the machine runs meanwhile.
+        bench::printRow("processor time of one key at the end of a 100,000-character line",
+                        median(ourCpu), median(bareCpu), "ms", 1, bench::Better::Lower, 1.2, true,
+                        "bare QPlainTextEdit, same font, size, wrapping; ratio: median of pairs",
+                        median(cpuRatios));
+        bench::printInfo("that key handled and drawn, wall time", median(ourKey), median(bareKey),
+                         "ms", 1, "bare QPlainTextEdit");
+        bench::printInfo("processor use while idle, holding that line", median(ourIdle),
+                         median(bareIdle), "%", 2, "bare QPlainTextEdit");
+    }
     return 0;
 }

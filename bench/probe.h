@@ -5,15 +5,22 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFile>
+#include <QKeyEvent>
 #include <QObject>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
+#include <random>
+#include <vector>
 
 namespace bench
 {
@@ -36,10 +43,12 @@ private:
 };
 
 // Peak and current resident memory of this process in KiB ("VmHWM" and
-// "VmRSS" of /proc/self/status); 0 where the system has no such file.
+// "VmRSS" of /proc/self/status), and its peak address space ("VmPeak", what
+// a limit on the address space meets); 0 where the system has no such file.
 struct Memory {
     long peakKiB = 0;
     long currentKiB = 0;
+    long peakVirtualKiB = 0;
 };
 
 inline Memory processMemory()
@@ -53,6 +62,8 @@ inline Memory processMemory()
             memory.peakKiB = line.mid(6).trimmed().split(' ').value(0).toLong();
         else if (line.startsWith("VmRSS:"))
             memory.currentKiB = line.mid(6).trimmed().split(' ').value(0).toLong();
+        else if (line.startsWith("VmPeak:"))
+            memory.peakVirtualKiB = line.mid(7).trimmed().split(' ').value(0).toLong();
     }
     return memory;
 }
@@ -111,17 +122,103 @@ private:
 inline constexpr int SettleMilliseconds = 1500;
 
 // Once the document in `editor` has been shown and held for a while, prints
-// "peak-KiB current-KiB" and ends the process.
+// "peak-KiB current-KiB peak-virtual-KiB" and ends the process.
 inline void printMemoryOnceSettled(QWidget *editorViewport)
 {
     new AfterFirstFrame(editorViewport, [] {
         QTimer::singleShot(SettleMilliseconds, [] {
             const Memory memory = processMemory();
-            std::printf("%ld %ld\n", memory.peakKiB, memory.currentKiB);
+            std::printf("%ld %ld %ld\n", memory.peakKiB, memory.currentKiB, memory.peakVirtualKiB);
             exitNow();
         });
     });
     editorViewport->update();
+}
+
+// ---- One long line ---------------------------------------------------------------
+
+// One line of `size` characters and no line break, the same on every run:
+// "Label=" and words of printable ASCII between blanks, with now and then a
+// letter above 0x7F, as in a long value pasted into the document.
+inline QString longLine(qsizetype size = 100 * 1000)
+{
+    std::minstd_rand random(20261216);
+    QString line = QStringLiteral("Label=");
+    while (line.size() < size) {
+        const unsigned kind = unsigned(random()) % 100;
+        if (kind < 12)
+            line += u' ';
+        else if (kind < 16)
+            line += QChar(u"áäčďéíľňóôšťúýž"[random() % 15]);
+        else
+            line += QChar(char16_t(0x21 + random() % (0x7F - 0x21)));
+    }
+    line.truncate(size);
+    return line;
+}
+
+// Processor time this process has used, in nanoseconds.
+inline qint64 processorNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// Types `keys` letters at the end of the editor's text, each handled and
+// drawn before the next, then leaves the process idle for `idleMs`. Prints
+// "median-µs-per-key median-processor-µs-per-key idle-processor-percent"
+// and ends the process. The editor must have the focus in an active window.
+inline void measureTyping(QPlainTextEdit *editor, int keys, int idleMs)
+{
+    editor->moveCursor(QTextCursor::End);
+    QCoreApplication::processEvents();
+    struct PaintSeen : QObject {
+        bool painted = false;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted = true;
+            return false;
+        }
+    } seen;
+    editor->viewport()->installEventFilter(&seen);
+    std::vector<double> micros, cpuMicros;
+    for (int i = 0; i < keys; ++i) {
+        seen.painted = false;
+        QElapsedTimer timer;
+        timer.start();
+        const qint64 cpuBefore = processorNanoseconds();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QCoreApplication::sendEvent(editor, &press);
+        QCoreApplication::sendEvent(editor, &release);
+        // Waits without spinning; the guard wakes the wait should no frame come.
+        QTimer guard;
+        guard.start(1000);
+        while (!seen.painted && timer.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        micros.push_back(double(timer.nsecsElapsed()) / 1e3);
+        cpuMicros.push_back(double(processorNanoseconds() - cpuBefore) / 1e3);
+    }
+    editor->viewport()->removeEventFilter(&seen);
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+
+    QEventLoop idle;
+    QTimer::singleShot(500, &idle, &QEventLoop::quit); // what the last key left to do
+    idle.exec();
+    const qint64 cpu = processorNanoseconds();
+    QElapsedTimer wall;
+    wall.start();
+    QTimer::singleShot(idleMs, &idle, &QEventLoop::quit);
+    idle.exec();
+    const double percent = 100.0 * double(processorNanoseconds() - cpu) /
+                           double(std::max<qint64>(wall.nsecsElapsed(), 1));
+    std::printf("%.0f %.0f %.2f\n", median(micros), median(cpuMicros), percent);
+    exitNow();
 }
 
 } // namespace bench

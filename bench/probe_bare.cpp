@@ -2,8 +2,14 @@
 // VENDARO_BENCH_PHASES set, it prints the time of each start-up step too.
 //   probe_bare startup          exits after the window's first paint
 //   probe_bare memory <file>    reads the file, fromLatin1, setPlainText, and
-//                               prints "peak-KiB current-KiB" once the editor
-//                               has shown it and held it 1.5 s
+//                               prints "peak-KiB current-KiB peak-virtual-KiB"
+//                               once the editor has shown it and held it 1.5 s
+//   probe_bare longline <keys> <family> <pixel size> <width> <height>
+//                               an editor of that font and size, without
+//                               scroll bars, wrapping at its width, holds one
+//                               line of 100,000 characters; types <keys>
+//                               letters at its end and prints the figures of
+//                               bench::measureTyping
 #include "probe.h"
 
 #include <QApplication>
@@ -15,8 +21,11 @@ int main(int argc, char *argv[])
 {
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
     const QString path = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
-    if (mode != "startup" && !(mode == "memory" && !path.isEmpty())) {
-        std::fputs("usage: probe_bare startup | memory <file>\n", stderr);
+    if (mode != "startup" && !(mode == "memory" && !path.isEmpty()) &&
+        !(mode == "longline" && argc == 7)) {
+        std::fputs("usage: probe_bare startup | memory <file> | longline <keys> <family> <pixel "
+                   "size> <width> <height>\n",
+                   stderr);
         return 2;
     }
 
@@ -40,6 +49,25 @@ int main(int argc, char *argv[])
             }
             editor->setPlainText(text);
             bench::printMemoryOnceSettled(editor->viewport());
+        });
+    }
+    if (mode == "longline") {
+        // The editor alone, as the program's is placed: no layout around it.
+        delete window.layout();
+        QFont font(QString::fromLocal8Bit(argv[3]));
+        font.setPixelSize(std::atoi(argv[4]));
+        editor->setFont(font);
+        editor->setGeometry(0, 0, std::atoi(argv[5]), std::atoi(argv[6]));
+        window.resize(editor->size());
+        editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        editor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        editor->setPlainText(bench::longLine());
+        QTimer::singleShot(0, &window, [&window, editor, keys = path.toInt()] {
+            window.activateWindow();
+            editor->setFocus();
+            QTimer::singleShot(1000, editor,
+                               [editor, keys] { bench::measureTyping(editor, keys, 3000); });
         });
     }
     window.show();

@@ -48,6 +48,10 @@ echo "== In process: Open and Save (median of the repetitions)"
 run ./bench_document --benchmark_filter='^(open|save)/'
 
 echo
+echo "== In process: what Open refuses at once (median of the repetitions)"
+run ./bench_document --benchmark_filter='^refuse/'
+
+echo
 echo "== Summary (wall time, medians; ratio = ours / baseline; MB = 10^6 bytes; the document is 16 MiB)"
 grep '^@row' "$rows" | cut -f2- | awk -F'\t' '
     BEGIN { n = 1; h[1] = "figure"; h[2] = "ours"; h[3] = "baseline"; h[4] = "ratio";

@@ -38,6 +38,11 @@ QString streamWriteErrorText();
 
 // Reads the whole file and returns its bytes with line ends normalised to
 // CR LF. Throws FileError("Cannot open file ...") when it cannot be read.
+// Only a regular file is read: a named pipe, a device or a socket is refused
+// at once, without waiting on it ("... It is a device or another special
+// file, not a file"). A file the editor could not hold in the memory the
+// system can give is refused before it is read, from its size, and again
+// once its lines are counted: FileError("Text exceeds memo capacity").
 // A file without zero bytes is taken byte for byte; no byte-order mark is
 // recognised. A file holding zero bytes is converted when it is UTF-16 with a
 // byte-order mark (FF FE or FE FF) and an even length whose every character
@@ -46,19 +51,65 @@ QString streamWriteErrorText();
 // single-byte text file".
 QByteArray readDocumentFile(const QString &path);
 
-// Writes the bytes exactly as they stand. The new content goes to a
-// temporary file beside the target and replaces it only when written in full;
-// the earlier file's permissions are kept. A symbolic link at the path is
-// followed: the file it names is replaced, the link stays.
+// Writes the bytes exactly as they stand, keeping the earlier file's
+// identity: its owner, group, mode, hard links and, where the system has
+// them, extended attributes and access lists. Where a new file written
+// beside the target can take all of that, it replaces the target only when
+// written in full. Where it cannot (another owner, more than one hard link,
+// a folder that cannot take a new file, no room for a second copy), the
+// file itself is written: its earlier bytes are kept in memory and written
+// back should the write fail. (On Windows the new file takes the earlier
+// one's attributes and access rights through ReplaceFileW; hard links, a
+// folder that takes no new file and a full disk make the write go in place.)
+// A symbolic link on the way is followed as Linux lets this user follow it
+// where its rule for shared folders is on: a link in a folder that is sticky
+// and writable by everyone is followed only when it belongs to this user or
+// to the folder's owner; another is refused, "Cannot create file ...
+// Permission denied", and nothing is written. A link followed stays a link;
+// the file it names is written.
 // Throws FileError("Cannot create file ...") when the target cannot be
 // written (nothing is written then) and FileError("Stream write error") when
-// the write fails part-way (the earlier file stays intact).
+// the write fails part-way (the earlier content is intact or put back).
 void writeDocumentFile(const QString &path, QByteArrayView bytes);
 
-// Like writeDocumentFile, for the program's own temporary file: a symbolic
-// link standing at the path is removed, never followed, and a new file is
-// readable by its owner alone.
+// The program's temporary file, held under an exclusive lock from its
+// opening until this object is gone, so that two running copies of the
+// program take turns in writing it and reading it back. A symbolic link
+// standing at the path is removed, never followed, and a new file is
+// readable by its owner alone. Throws FileError("Cannot create file ...")
+// when the file cannot be had, write() as writeDocumentFile does.
+class PrivateFile
+{
+public:
+    explicit PrivateFile(const QString &path);
+    ~PrivateFile();
+    PrivateFile(const PrivateFile &) = delete;
+    PrivateFile &operator=(const PrivateFile &) = delete;
+
+    void write(QByteArrayView bytes);
+
+private:
+    QString m_path;
+    qintptr m_lock; // the locked file (POSIX) or the held mutex (Windows)
+};
+
+// Writes the private file once, under its lock.
 void writePrivateFile(const QString &path, QByteArrayView bytes);
+
+// ---- Editor capacity ------------------------------------------------------------
+
+// "Text exceeds memo capacity": the error of an editor that cannot take a text.
+QString memoCapacityText();
+
+// The memory this process can still get, in bytes: the least of what the
+// system has available and what the limits on this process leave it.
+qint64 availableMemory();
+
+// Whether the editor, holding `held` characters, can take `characters`
+// characters more, line breaks included, which add `lines` lines, within the
+// memory the system can give. A paste costs more than the same text opened:
+// the pasted text is made a document of its own before the editor takes it.
+bool editorCanHold(qint64 characters, qint64 lines, qint64 held = 0, bool pasted = false);
 
 // The folder for the program's temporary file, ending with a path separator:
 // the user's own temporary folder on Windows, the per-user runtime folder

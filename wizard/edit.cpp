@@ -19,8 +19,11 @@ void TForm1::BitBtn3Click()
     setBusyPointer();
     Form2->PageControl1->setCurrentIndex(0);
     const QString path = gettemp() + QStringLiteral("autorun.ini");
-    writePrivateFile(path, documentBytes());
+    const QByteArray text = documentBytes();
     {
+        // Another running copy of the program waits until the keys are read.
+        PrivateFile file(path);
+        file.write(text);
         const IniReader reader(path);
         const std::pair<const char *, QLineEdit *> keys[] = {
             {"Open", Form2->Edit1},           {"Icon", Form2->Edit2},

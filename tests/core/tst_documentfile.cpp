@@ -1,3 +1,4 @@
+#include "../common/child.h"
 #include "main/codepage.h"
 #include "main/documentfile.h"
 
@@ -7,13 +8,25 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QDataStream>
+
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <grp.h>
+#include <sched.h>
+#include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace vendaro;
+using testing::inChild;
 
 namespace
 {
@@ -63,13 +76,7 @@ QByteArray utf16(char16_t mark, const QString &text)
 QString messageInChild(rlim_t fileSizeLimit, bool noFreeDescriptor,
                        const std::function<void()> &work)
 {
-    int channel[2];
-    if (::pipe(channel) != 0)
-        return QStringLiteral("<no pipe>");
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
-        QByteArray message = "<no error>";
+    const QStringList report = inChild([&] {
         if (fileSizeLimit != RLIM_INFINITY) {
             std::signal(SIGXFSZ, SIG_IGN);
             const rlimit limit{fileSizeLimit, fileSizeLimit};
@@ -84,26 +91,81 @@ QString messageInChild(rlim_t fileSizeLimit, bool noFreeDescriptor,
             limit.rlim_cur = rlim_t(next);
             ::setrlimit(RLIMIT_NOFILE, &limit);
         }
-        try {
-            work();
-        } catch (const FileError &error) {
-            message = error.message().toUtf8();
-        }
-        [[maybe_unused]] auto written = ::write(channel[1], message.constData(), message.size());
-        ::_exit(0);
+        work();
+        return QStringList();
+    });
+    return report.value(0, QStringLiteral("<no error>"));
+}
+
+// Another user and group for files made by the superuser, and the user who
+// saves them, a member of that group.
+constexpr uid_t OtherUser = 4343;
+constexpr uid_t Saver = 4242;
+constexpr gid_t SharedGroup = 4444;
+
+// Makes this (child) process the saver, in the shared group.
+bool becomeSaver()
+{
+    return ::setgroups(1, &SharedGroup) == 0 && ::setgid(Saver) == 0 && ::setuid(Saver) == 0;
+}
+
+// What makes a file the file it is, content aside: owner, group, mode,
+// number of names, extended attributes and access lists.
+QString identityOf(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    if (::stat(name.constData(), &st) != 0)
+        return QStringLiteral("<missing>");
+    QString identity = QStringLiteral("owner %1, group %2, mode %3, names %4")
+                           .arg(st.st_uid)
+                           .arg(st.st_gid)
+                           .arg(st.st_mode & 07777, 0, 8)
+                           .arg(st.st_nlink);
+    char names[4096];
+    const ssize_t size = ::listxattr(name.constData(), names, sizeof names);
+    QStringList attributes;
+    for (ssize_t at = 0; at < size; at += ssize_t(std::strlen(names + at)) + 1) {
+        char value[4096];
+        const ssize_t length = ::getxattr(name.constData(), names + at, value, sizeof value);
+        attributes << QStringLiteral("%1=%2").arg(
+            QString::fromLatin1(names + at),
+            QString::fromLatin1(QByteArray(value, std::max<ssize_t>(length, 0)).toHex()));
     }
-    ::close(channel[1]);
-    QByteArray message;
-    char buffer[512];
-    ssize_t n;
-    while ((n = ::read(channel[0], buffer, sizeof buffer)) > 0)
-        message.append(buffer, n);
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status))
-        return QStringLiteral("<child ended by signal %1>").arg(WTERMSIG(status));
-    return QString::fromUtf8(message);
+    attributes.sort();
+    for (const QString &attribute : std::as_const(attributes))
+        identity += QStringLiteral(", ") + attribute;
+    return identity;
+}
+
+// An access list giving one more user the right to read: owner rw, user
+// OtherUser r, group r, mask r, others nothing ("system.posix_acl_access").
+QByteArray accessList()
+{
+    QByteArray acl;
+    const auto put32 = [&acl](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            acl += char((v >> (8 * i)) & 0xFF);
+    };
+    const auto entry = [&](quint16 tag, quint16 permissions, quint32 id) {
+        acl += char(tag & 0xFF);
+        acl += char(tag >> 8);
+        acl += char(permissions & 0xFF);
+        acl += char(permissions >> 8);
+        put32(id);
+    };
+    put32(2);                    // version
+    entry(0x01, 6, quint32(-1)); // owner
+    entry(0x02, 4, OtherUser);   // one user
+    entry(0x04, 4, quint32(-1)); // group
+    entry(0x10, 4, quint32(-1)); // mask
+    entry(0x20, 0, quint32(-1)); // others
+    return acl;
+}
+
+bool isSuperuser()
+{
+    return ::geteuid() == 0;
 }
 
 } // namespace
@@ -118,6 +180,10 @@ private slots:
     void readFailures_data();
     void readFailures();
     void readRefusedWithoutPermission();
+    void readRefusesWhatIsNoFile_data();
+    void readRefusesWhatIsNoFile();
+    void readRefusesWhatTheEditorCannotHold();
+    void readWithinAMemoryLimit();
     void zeroBytes_data();
     void zeroBytes();
     void systemReasonIsTrimmed();
@@ -131,7 +197,12 @@ private slots:
     void writeFailingPartWayKeepsEarlierFile();
     void writeWithoutRoomForTemporaryFile();
     void writeKeepsPermissions();
+    void writeKeepsFileIdentity_data();
+    void writeKeepsFileIdentity();
     void documentLinkIsFollowed();
+    void linkOfAnotherUserInASharedFolder_data();
+    void linkOfAnotherUserInASharedFolder();
+    void privateFileStaysLockedUntilReleased();
     void privateFileReplacesLink_data();
     void privateFileReplacesLink();
     void temporaryFolderIsPrivate();
@@ -191,6 +262,115 @@ void TestDocumentFile::readRefusedWithoutPermission()
     } catch (const FileError &error) {
         QVERIFY(error.message().endsWith(u"\". Permission denied"));
     }
+}
+
+enum class Special { Pipe, Socket, Device, Terminal };
+Q_DECLARE_METATYPE(Special)
+
+void TestDocumentFile::readRefusesWhatIsNoFile_data()
+{
+    QTest::addColumn<Special>("special");
+    QTest::newRow("named pipe") << Special::Pipe;
+    QTest::newRow("socket") << Special::Socket;
+    QTest::newRow("device /dev/zero") << Special::Device;
+    QTest::newRow("terminal /dev/tty") << Special::Terminal;
+}
+
+// Refused at once: opening a pipe with no writer would wait for one, and a
+// device may never end. A read that hangs ends the child process.
+void TestDocumentFile::readRefusesWhatIsNoFile()
+{
+    QFETCH(Special, special);
+    QString target;
+    int socket = -1;
+    switch (special) {
+    case Special::Pipe:
+        target = path("pipe.inf");
+        QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+        break;
+    case Special::Socket: {
+        target = path("socket.inf");
+        socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(target);
+        QVERIFY(size_t(name.size()) < sizeof address.sun_path);
+        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+        QCOMPARE(::bind(socket, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        QCOMPARE(::listen(socket, 1), 0);
+        break;
+    }
+    case Special::Device:
+        target = QStringLiteral("/dev/zero");
+        break;
+    case Special::Terminal:
+        target = QStringLiteral("/dev/tty");
+        if (!QFileInfo::exists(target))
+            QSKIP("This system has no /dev/tty");
+        break;
+    }
+    const QStringList report = inChild([&] {
+        readDocumentFile(target);
+        return QStringList{"<read>"};
+    });
+    if (socket >= 0)
+        ::close(socket);
+    QCOMPARE(report, QStringList{QStringLiteral("Cannot open file \"%1\". It is a device or "
+                                                "another special file, not a file")
+                                     .arg(nativeAbsolute(target))});
+}
+
+// A sparse file of 16 GiB, zero bytes throughout: a file that was read would
+// be refused for its zero bytes, so the refusal for its size shows that it
+// was not read.
+void TestDocumentFile::readRefusesWhatTheEditorCannotHold()
+{
+    {
+        QFile huge(path("huge.inf"));
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        if (!huge.resize(qint64(16) << 30))
+            QSKIP("The file system here takes no sparse file of 16 GiB");
+    }
+    QVERIFY_THROWS_EXCEPTION(FileError, readDocumentFile(path("huge.inf")));
+    try {
+        readDocumentFile(path("huge.inf"));
+    } catch (const FileError &error) {
+        QCOMPARE(error.message(), QStringLiteral("Text exceeds memo capacity"));
+    }
+}
+
+// Under a limit on its address space the program gets no more than the
+// limit leaves, whatever the system has: a file the editor could hold
+// within it is read, a larger one is refused.
+void TestDocumentFile::readWithinAMemoryLimit()
+{
+    putBytes(path("small.inf"), "[autorun]\nOpen=a.exe\n");
+    putBytes(path("large.inf"), QByteArray(64 << 20, 'a'));
+    constexpr qint64 Headroom = qint64(256) << 20;
+    const QStringList report = inChild([&] {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return QStringList{"<no /proc/self/status>"};
+        qint64 used = 0;
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmSize:"))
+                used = line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+        const rlimit limit{rlim_t(used + Headroom), rlim_t(used + Headroom)};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0)
+            return QStringList{"<setrlimit failed>"};
+        QStringList report{
+            QStringLiteral("available within the limit: %1").arg(availableMemory() <= Headroom)};
+        for (const char *name : {"small.inf", "large.inf"}) {
+            try {
+                report << QString::fromLatin1(readDocumentFile(path(name)).left(100));
+            } catch (const FileError &error) {
+                report << error.message();
+            }
+        }
+        return report;
+    });
+    QCOMPARE(report, (QStringList{"available within the limit: 1", "[autorun]\r\nOpen=a.exe\r\n",
+                                  "Text exceeds memo capacity"}));
 }
 
 // A file holding no zero byte is taken byte for byte, whatever it starts
@@ -328,55 +508,70 @@ void TestDocumentFile::writeFailures()
 
 void TestDocumentFile::writeRefusedWithoutPermission_data()
 {
-    QTest::addColumn<bool>("lockFile"); // else the folder
+    QTest::addColumn<bool>("earlierFile"); // read-only; else a new file in a read-only folder
     QTest::newRow("read-only file") << true;
-    QTest::newRow("folder without write right") << false;
+    QTest::newRow("new file in a folder without write right") << false;
 }
 
+// The superuser, whom permission bits do not stop, tries as another user.
 void TestDocumentFile::writeRefusedWithoutPermission()
 {
-    QFETCH(bool, lockFile);
-    if (::geteuid() == 0)
-        QSKIP("Permission bits do not stop the superuser");
-    putBytes(path("autorun.inf"), "earlier");
-    const QString locked = lockFile ? path("autorun.inf") : m_dir->path();
-    const auto rights = QFile::permissions(locked);
-    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    QString message;
-    try {
+    QFETCH(bool, earlierFile);
+    const QByteArray folder = QFile::encodeName(m_dir->path());
+    const QByteArray file = QFile::encodeName(path("autorun.inf"));
+    if (earlierFile)
+        putBytes(path("autorun.inf"), "earlier");
+    if (isSuperuser())
+        QVERIFY(::chown(folder, Saver, Saver) == 0 &&
+                (!earlierFile || ::chown(file, Saver, Saver) == 0));
+    QVERIFY(::chmod(earlierFile ? file : folder, 0500) == 0);
+    const QStringList report = inChild([&] {
+        if (isSuperuser() && !becomeSaver())
+            return QStringList{"<cannot become another user>"};
         writeDocumentFile(path("autorun.inf"), "new");
-    } catch (const FileError &error) {
-        message = error.message();
-    }
-    QFile::setPermissions(locked, rights);
-    QCOMPARE(message, QStringLiteral("Cannot create file \"%1\". Permission denied")
-                          .arg(nativeAbsolute(path("autorun.inf"))));
-    QCOMPARE(rawBytes(path("autorun.inf")), QByteArray("earlier"));
-    QCOMPARE(folderEntries(m_dir->path()), QStringList{"autorun.inf"});
+        return QStringList{"<written>"};
+    });
+    QVERIFY(::chmod(earlierFile ? file : folder, 0700) == 0);
+    QCOMPARE(report, QStringList{QStringLiteral("Cannot create file \"%1\". Permission denied")
+                                     .arg(nativeAbsolute(path("autorun.inf")))});
+    QCOMPARE(rawBytes(path("autorun.inf")), earlierFile ? QByteArray("earlier") : "<unreadable>");
+    QCOMPARE(folderEntries(m_dir->path()),
+             earlierFile ? QStringList{"autorun.inf"} : QStringList{});
 }
 
 void TestDocumentFile::writeFailingPartWayKeepsEarlierFile_data()
 {
     QTest::addColumn<bool>("earlierFile");
-    QTest::newRow("over an earlier file") << true;
-    QTest::newRow("new file") << false;
+    QTest::addColumn<bool>("secondName"); // a hard link: written in place
+    QTest::newRow("over an earlier file") << true << false;
+    QTest::newRow("over a file with a second name") << true << true;
+    QTest::newRow("new file") << false << false;
 }
 
 // A file-size limit makes the write stop part-way, as a full disk would.
 void TestDocumentFile::writeFailingPartWayKeepsEarlierFile()
 {
     QFETCH(bool, earlierFile);
+    QFETCH(bool, secondName);
     if (earlierFile)
         putBytes(path("autorun.inf"), "earlier");
+    if (secondName)
+        QCOMPARE(::link(QFile::encodeName(path("autorun.inf")).constData(),
+                        QFile::encodeName(path("second.inf")).constData()),
+                 0);
+    QStringList names;
+    if (earlierFile)
+        names << "autorun.inf";
+    if (secondName)
+        names << "second.inf";
     const QByteArray big(100000, 'x');
     for (const auto write : {&writeDocumentFile, &writePrivateFile}) {
         const QString message =
             messageInChild(4096, false, [&] { write(path("autorun.inf"), big); });
         QCOMPARE(message, QStringLiteral("Stream write error"));
-        QCOMPARE(folderEntries(m_dir->path()),
-                 earlierFile ? QStringList{"autorun.inf"} : QStringList{});
-        if (earlierFile)
-            QCOMPARE(rawBytes(path("autorun.inf")), QByteArray("earlier"));
+        QCOMPARE(folderEntries(m_dir->path()), names);
+        for (const QString &name : std::as_const(names))
+            QCOMPARE(rawBytes(path(name)), QByteArray("earlier"));
     }
 }
 
@@ -413,6 +608,241 @@ void TestDocumentFile::writeKeepsPermissions()
     QCOMPARE(st.st_mode & 07777, mode_t(0644));
     QCOMPARE(::stat(QFile::encodeName(path("autorun.ini")).constData(), &st), 0);
     QCOMPARE(st.st_mode & 07777, mode_t(0600));
+}
+
+enum class Identity {
+    SharedGroup,
+    HardLinks,
+    ReadOnlyFolder,
+    StickyFolder,
+    OwnFile,
+    AccessList,
+    NoRoom
+};
+Q_DECLARE_METATYPE(Identity)
+
+void TestDocumentFile::writeKeepsFileIdentity_data()
+{
+    QTest::addColumn<Identity>("identity");
+    QTest::newRow("group-shared file of another user") << Identity::SharedGroup;
+    QTest::newRow("file with a second name") << Identity::HardLinks;
+    QTest::newRow("writable file in a read-only folder") << Identity::ReadOnlyFolder;
+    QTest::newRow("world-writable file of another user in a sticky folder")
+        << Identity::StickyFolder;
+    QTest::newRow("own file with an extended attribute") << Identity::OwnFile;
+    QTest::newRow("file with an access list") << Identity::AccessList;
+    QTest::newRow("file on a disk without room for a second copy") << Identity::NoRoom;
+}
+
+// Save keeps what makes the file the file it is (owner, group, mode, hard
+// links, extended attributes, access lists), and every name of it shows the
+// new text. Another user saves, where the case needs one; the files are
+// made by the superuser.
+void TestDocumentFile::writeKeepsFileIdentity()
+{
+    QFETCH(Identity, identity);
+    const bool ownFiles = identity == Identity::OwnFile || identity == Identity::HardLinks;
+    if (!isSuperuser() && !ownFiles)
+        QSKIP("Files of other users, other savers and a small disk need the superuser");
+    QVERIFY(::chmod(QFile::encodeName(m_dir->path()).constData(), 0755) == 0);
+    const QString folder = path("folder");
+    const QString file = folder + "/autorun.inf";
+    const QByteArray earlier(21 << 10, 'e'); // 21 KiB
+    const QByteArray written =
+        identity == Identity::NoRoom ? earlier : QByteArray("[autorun]\r\nOpen=new.exe\r\n");
+    const auto set = [](const QString &name, mode_t mode, uid_t owner, gid_t group) {
+        const QByteArray native = QFile::encodeName(name);
+        return ::chown(native.constData(), owner, group) == 0 &&
+               ::chmod(native.constData(), mode) == 0;
+    };
+
+    // The work is done in a child, which may become another user, or mount
+    // a small disk for itself alone.
+    const QStringList report = inChild([&]() -> QStringList {
+        if (!QDir().mkpath(folder))
+            return {"<no folder>"};
+        QStringList names{file};
+        bool saverSaves = false;
+        if (identity == Identity::NoRoom) {
+            // 40 KiB: room for the 21 KiB file, not for a second copy.
+            if (::unshare(CLONE_NEWNS) != 0 ||
+                ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0,
+                        "size=40k,mode=0755") != 0)
+                return {"<skip> no small disk of its own could be mounted here"};
+        }
+        putBytes(file, earlier);
+        switch (identity) {
+        case Identity::SharedGroup:
+            saverSaves = set(folder, 0777, 0, 0) && set(file, 0664, OtherUser, SharedGroup);
+            break;
+        case Identity::HardLinks:
+            names << folder + "/second.inf";
+            if (::link(QFile::encodeName(file).constData(),
+                       QFile::encodeName(names.last()).constData()) != 0)
+                return {"<no hard link>"};
+            break;
+        case Identity::ReadOnlyFolder:
+            saverSaves = set(file, 0644, Saver, Saver) && set(folder, 0555, 0, 0);
+            break;
+        case Identity::StickyFolder:
+            saverSaves = set(folder, 01777, 0, 0) && set(file, 0666, OtherUser, OtherUser);
+            break;
+        case Identity::OwnFile:
+            if (::chmod(QFile::encodeName(file).constData(), 0640) != 0 ||
+                ::setxattr(QFile::encodeName(file).constData(), "user.vendaro", "kept", 4, 0) != 0)
+                return {"<skip> the file system here takes no extended attributes"};
+            break;
+        case Identity::AccessList: {
+            const QByteArray acl = accessList();
+            if (::setxattr(QFile::encodeName(file).constData(), "system.posix_acl_access",
+                           acl.constData(), size_t(acl.size()), 0) != 0)
+                return {"<skip> the file system here takes no access lists"};
+            break;
+        }
+        case Identity::NoRoom:
+            break;
+        }
+        if (identity != Identity::OwnFile && identity != Identity::HardLinks &&
+            identity != Identity::AccessList && identity != Identity::NoRoom && !saverSaves)
+            return {"<files could not be given to other users>"};
+        QStringList before;
+        for (const QString &name : std::as_const(names))
+            before << identityOf(name);
+        if (saverSaves && !becomeSaver())
+            return {"<cannot become another user>"};
+        QString error;
+        try {
+            writeDocumentFile(file, written);
+        } catch (const FileError &e) {
+            error = e.message();
+        }
+        QStringList report{error};
+        for (int i = 0; i < names.size(); ++i) {
+            report << before[i] << identityOf(names[i]);
+            report << QString::fromLatin1(rawBytes(names[i]) == written ? "new text"
+                                                                        : "other text");
+        }
+        report << folderEntries(folder);
+        return report;
+    });
+    if (report.value(0).startsWith(u"<skip> "))
+        QSKIP(qPrintable(report.value(0).mid(7)));
+    QVERIFY2(report.size() >= 4, qPrintable(report.join(u'|')));
+    QCOMPARE(report.value(0), QString()); // no error
+    const qsizetype names = identity == Identity::HardLinks ? 2 : 1;
+    for (qsizetype i = 0; i < names; ++i) {
+        QCOMPARE(report.value(2 + 3 * i), report.value(1 + 3 * i)); // identity after, before
+        QCOMPARE(report.value(3 + 3 * i), QStringLiteral("new text"));
+    }
+    // No temporary file left behind.
+    const QStringList entries = identity == Identity::HardLinks
+                                    ? QStringList{"autorun.inf", "second.inf"}
+                                    : QStringList{"autorun.inf"};
+    QCOMPARE(report.mid(1 + 3 * names), entries);
+}
+
+void TestDocumentFile::linkOfAnotherUserInASharedFolder_data()
+{
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<int>("folderOwner"); // -1: the test's user
+    QTest::addColumn<int>("linkOwner");
+    QTest::addColumn<QString>("linkTo"); // "file", "folder" (on the way) or "nothing"
+    QTest::addColumn<bool>("followed");
+    const int other = int(OtherUser);
+    QTest::newRow("another user's link in a sticky shared folder")
+        << 01777 << 0 << other << "file" << false;
+    QTest::newRow("another user's link to a folder on the way")
+        << 01777 << 0 << other << "folder" << false;
+    QTest::newRow("another user's link to a file yet to be made")
+        << 01777 << 0 << other << "nothing" << false;
+    QTest::newRow("the folder owner's link") << 01777 << other << other << "file" << true;
+    QTest::newRow("own link in a sticky shared folder") << 01777 << -1 << -1 << "file" << true;
+    QTest::newRow("another user's link in a folder that is not sticky")
+        << 0777 << 0 << other << "file" << true;
+    QTest::newRow("another user's link in a sticky folder only its owner writes")
+        << 01755 << 0 << other << "file" << true;
+}
+
+// A link in a folder like /tmp is followed only where the system's rule for
+// shared folders lets this user follow it; another user's link there could
+// otherwise lead the save into any file the saver may write.
+void TestDocumentFile::linkOfAnotherUserInASharedFolder()
+{
+    QFETCH(int, folderMode);
+    QFETCH(int, folderOwner);
+    QFETCH(int, linkOwner);
+    QFETCH(QString, linkTo);
+    QFETCH(bool, followed);
+    const uid_t me = ::geteuid();
+    const uid_t folderUid = folderOwner < 0 ? me : uid_t(folderOwner);
+    const uid_t linkUid = linkOwner < 0 ? me : uid_t(linkOwner);
+    if ((folderUid != me || linkUid != me) && !isSuperuser())
+        QSKIP("Giving a link or a folder to another user needs the superuser");
+
+    // The victim's files: a private file and a folder.
+    QVERIFY(QDir().mkpath(path("victim/folder")));
+    putBytes(path("victim/file.inf"), "victim's");
+    QVERIFY(::chmod(QFile::encodeName(path("victim/file.inf")).constData(), 0600) == 0);
+    const QString shared = path("shared");
+    QVERIFY(QDir().mkdir(shared));
+    const QString linkName = shared + (linkTo == u"folder" ? "/sub" : "/Autorun.inf");
+    const QString target = linkTo == u"file"     ? path("victim/file.inf")
+                           : linkTo == u"folder" ? path("victim/folder")
+                                                 : path("victim/new.inf");
+    QVERIFY(QFile::link(target, linkName));
+    const QString saved = linkTo == u"folder" ? shared + "/sub/Autorun.inf" : linkName;
+    QCOMPARE(::lchown(QFile::encodeName(linkName).constData(), linkUid, gid_t(-1)), 0);
+    QCOMPARE(::chown(QFile::encodeName(shared).constData(), folderUid, gid_t(-1)), 0);
+    QCOMPARE(::chmod(QFile::encodeName(shared).constData(), mode_t(folderMode)), 0);
+
+    QString message;
+    try {
+        writeDocumentFile(saved, "[autorun]\r\n");
+    } catch (const FileError &error) {
+        message = error.message();
+    }
+    QVERIFY(QFileInfo(linkName).isSymLink()); // the link stays either way
+    if (followed) {
+        QCOMPARE(message, QString());
+        QCOMPARE(rawBytes(saved), QByteArray("[autorun]\r\n"));
+        return;
+    }
+    QCOMPARE(
+        message,
+        QStringLiteral("Cannot create file \"%1\". Permission denied").arg(nativeAbsolute(saved)));
+    QCOMPARE(rawBytes(path("victim/file.inf")), QByteArray("victim's"));
+    QCOMPARE(folderEntries(path("victim")), (QStringList{"file.inf", "folder"}));
+    QCOMPARE(folderEntries(path("victim/folder")), QStringList());
+    QCOMPARE(folderEntries(shared), QStringList{QFileInfo(linkName).fileName()});
+}
+
+// While one copy of the program holds its temporary file, another finds it
+// locked, from the write until the file is let go.
+void TestDocumentFile::privateFileStaysLockedUntilReleased()
+{
+    const QString file = path("autorun.ini");
+    const auto lockedElsewhere = [&] {
+        return inChild([&] {
+            const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                return QStringList{"<no file>"};
+            const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+            return QStringList{locked ? "locked" : "free"};
+        });
+    };
+    {
+        PrivateFile held(file);
+        QCOMPARE(lockedElsewhere(), QStringList{"locked"});
+        held.write("[autorun]\r\nLabel=first\r\n");
+        QCOMPARE(rawBytes(file), QByteArray("[autorun]\r\nLabel=first\r\n"));
+        QCOMPARE(lockedElsewhere(), QStringList{"locked"});
+    }
+    QCOMPARE(lockedElsewhere(), QStringList{"free"});
+    // Written again, shorter: nothing of the earlier text stays behind.
+    writePrivateFile(file, "[x]\r\n");
+    QCOMPARE(rawBytes(file), QByteArray("[x]\r\n"));
+    QCOMPARE(lockedElsewhere(), QStringList{"free"});
 }
 
 // A document saved through a link goes to the file the link names, as the

@@ -2,10 +2,14 @@
 // them: a save whose write stops part-way, a missing folder, a folder where
 // the file should be, a temporary folder that cannot take the Edit command's
 // file, and files that are huge or hold random bytes.
+#include "../common/child.h"
 #include "../common/windowset.h"
+#include "main/documenttext.h"
 
+#include <QClipboard>
 #include <QDataStream>
 #include <QFileDialog>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -161,52 +165,35 @@ class TestFaults : public QObject
     }
 
     // Runs `work` in a child process whose files may grow to `fileSizeLimit`
-    // bytes, a write past it failing instead of ending the process, and
-    // returns what `work` reported.
+    // bytes, a write past it failing instead of ending the process.
     static QStringList inChild(rlim_t fileSizeLimit, const std::function<QStringList()> &work)
     {
-        int channel[2];
-        if (::pipe(channel) != 0)
-            return {QStringLiteral("<no pipe>")};
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::close(channel[0]);
+        return testing::inChild([&] {
             std::signal(SIGXFSZ, SIG_IGN);
             const rlimit limit{fileSizeLimit, fileSizeLimit};
-            QStringList report;
-            if (::setrlimit(RLIMIT_FSIZE, &limit) == 0)
-                report = work();
-            else
-                report = QStringList{QStringLiteral("<setrlimit failed>")};
-            QByteArray bytes;
-            QDataStream out(&bytes, QIODevice::WriteOnly);
-            out << report;
-            const char *data = bytes.constData();
-            qsizetype left = bytes.size();
-            while (left > 0) {
-                const ssize_t n = ::write(channel[1], data, size_t(left));
-                if (n <= 0)
-                    break;
-                data += n;
-                left -= n;
-            }
-            ::_exit(0);
-        }
-        ::close(channel[1]);
-        QByteArray bytes;
-        char buffer[4096];
-        ssize_t n;
-        while ((n = ::read(channel[0], buffer, sizeof buffer)) > 0)
-            bytes.append(buffer, n);
-        ::close(channel[0]);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        if (!WIFEXITED(status))
-            return {QStringLiteral("<child ended by signal %1>").arg(WTERMSIG(status))};
-        QStringList report;
-        QDataStream in(bytes);
-        in >> report;
-        return report;
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                return QStringList{QStringLiteral("<setrlimit failed>")};
+            return work();
+        });
+    }
+
+    // Limits the address space of this (child) process to what it uses now
+    // and `headroom` bytes more, as "prlimit --as" does; only the soft limit,
+    // which the process may lift again.
+    static bool limitAddressSpace(qint64 headroom)
+    {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return false;
+        qint64 used = -1;
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmSize:"))
+                used = line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+        rlimit limit;
+        if (used < 0 || ::getrlimit(RLIMIT_AS, &limit) != 0)
+            return false;
+        limit.rlim_cur = rlim_t(used + headroom);
+        return ::setrlimit(RLIMIT_AS, &limit) == 0;
     }
 
 private Q_SLOTS:
@@ -241,19 +228,35 @@ private Q_SLOTS:
     void saveStoppedPartWayKeepsTheEarlierFile_data()
     {
         QTest::addColumn<int>("limit");
+        // A file with a second name is written in place, another one is
+        // replaced by a new file written beside it.
+        QTest::addColumn<bool>("secondName");
         // A limit as large as the document lets the write through.
-        for (int limit = 0; limit <= 40; ++limit)
-            QTest::addRow("file size limit %d", limit) << limit;
+        for (const bool secondName : {false, true})
+            for (int limit = 0; limit <= 40; ++limit)
+                QTest::addRow("%s, file size limit %d",
+                              secondName ? "written in place" : "replaced", limit)
+                    << limit << secondName;
     }
     void saveStoppedPartWayKeepsTheEarlierFile()
     {
         QFETCH(int, limit);
+        QFETCH(bool, secondName);
         const QByteArray document = "[autorun]\r\nOpen=setup.exe\r\nLabel=Disk\x8a\r\n";
         QCOMPARE(document.size(), 40);
         const QByteArray earlier = "[autorun]\r\nOpen=old.exe\r\n";
         const QString file = path("saved/autorun.inf");
+        const QString second = path("saved/second.inf");
         QVERIFY(QDir().mkpath(path("saved")));
+        QFile::remove(second);
         writeAll(file, earlier);
+        QStringList names{"autorun.inf"};
+        if (secondName) {
+            QCOMPARE(
+                ::link(QFile::encodeName(file).constData(), QFile::encodeName(second).constData()),
+                0);
+            names << "second.inf";
+        }
         setScene(document, MainView::EditingView, {file, false});
         const QStringList before = state();
 
@@ -266,8 +269,9 @@ private Q_SLOTS:
         const bool fits = limit >= document.size();
         QCOMPARE(report.value(0), fits ? QString() : QStringLiteral("Stream write error."));
         QCOMPARE(report.mid(1), before);
-        QCOMPARE(readAll(file), fits ? document : earlier);
-        QCOMPARE(folderEntries(path("saved")), QStringList{"autorun.inf"});
+        for (const QString &name : std::as_const(names))
+            QCOMPARE(readAll(path("saved/" + name)), fits ? document : earlier);
+        QCOMPARE(folderEntries(path("saved")), names);
     }
 
     // ---- Files and folders that are not what the command needs ----------------
@@ -301,6 +305,16 @@ private Q_SLOTS:
             << cannotOpen.arg(native(vanished), "No such file or directory");
         QTest::newRow("Open a folder") << Command::Open << folder << QString()
                                        << cannotOpen.arg(native(folder), "Is a directory");
+        // Refused at once, without waiting for a writer to the pipe or for
+        // the end of the device.
+        const QString pipe = path("pipe.inf");
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        const QString notAFile =
+            QStringLiteral("It is a device or another special file, not a file");
+        QTest::newRow("Open a named pipe")
+            << Command::Open << pipe << QString() << cannotOpen.arg(native(pipe), notAFile);
+        QTest::newRow("Open a device") << Command::Open << QStringLiteral("/dev/zero") << QString()
+                                       << cannotOpen.arg("/dev/zero", notAFile);
 
         // Private runtime folders whose "autorun.ini" is no file.
         for (const char *name : {"runtime-folder", "runtime-fifo"}) {
@@ -444,6 +458,183 @@ private Q_SLOTS:
         QCOMPARE(boxes.texts, QStringList());
         QVERIFY(readAll(file) == expected);
         Form1->setDocumentBytes("");
+    }
+
+    // ---- Memory ------------------------------------------------------------------
+
+    void openAndPasteUnderMemoryLimits_data()
+    {
+        QTest::addColumn<bool>("paste"); // else Open
+        QTest::addColumn<int>("headroomMiB");
+        QTest::addColumn<int>("sizeMiB");
+        QTest::addColumn<QString>("expected"); // "taken", "refused" or "either"
+        for (const bool paste : {false, true}) {
+            for (const int headroom : {64, 128, 256, 384}) {
+                for (const int size : {1, 4, 48}) {
+                    // Text costs the editor several times its size, a
+                    // paste twice as much; between these bounds the outcome
+                    // is for the program's estimate to decide.
+                    const int cost = size * (paste ? 2 : 1);
+                    const char *expected = cost * 6 > headroom                       ? "refused"
+                                           : headroom >= 256 && cost * 24 < headroom ? "taken"
+                                                                                     : "either";
+                    QTest::addRow("%s %d MiB with %d MiB of address space left",
+                                  paste ? "paste" : "open", size, headroom)
+                        << paste << headroom << size << QString::fromLatin1(expected);
+                }
+            }
+        }
+    }
+    // Under any limit on the address space ("prlimit --as"), a text the
+    // editor has no room for is refused before it is taken in, with the
+    // editor's error, and nothing changes; no limit makes the program fail
+    // otherwise, or end.
+    void openAndPasteUnderMemoryLimits()
+    {
+        QFETCH(bool, paste);
+        QFETCH(int, headroomMiB);
+        QFETCH(int, sizeMiB);
+        QFETCH(QString, expected);
+        const QString file = path("large.inf");
+        const QByteArray earlier = "unsaved\r\n";
+        QByteArray bytes = largeText(qsizetype(sizeMiB) << 20);
+        if (paste)
+            QFile::remove(file);
+        else
+            writeAll(file, bytes);
+        setScene(earlier, paste ? MainView::EditingView : MainView::StartView,
+                 {path("kept.inf"), true});
+        const QStringList before = state();
+
+        const QStringList report = testing::inChild([&] {
+            if (paste) {
+                QGuiApplication::clipboard()->setText(documentToEditor(bytes));
+                Form1->Memo1->moveCursor(QTextCursor::End);
+            }
+            m_dialogAnswer = file;
+            ErrorBoxes boxes;
+            // Only the soft limit, so that the checks after may lift it.
+            rlimit limit;
+            ::getrlimit(RLIMIT_AS, &limit);
+            const rlim_t unlimited = limit.rlim_cur;
+            if (!limitAddressSpace(qint64(headroomMiB) << 20))
+                return QStringList{"<no limit>"};
+            if (paste)
+                Form1->Memo1->paste();
+            else
+                Form1->Otvori1->trigger();
+            ::getrlimit(RLIMIT_AS, &limit);
+            limit.rlim_cur = unlimited;
+            ::setrlimit(RLIMIT_AS, &limit);
+            QStringList report{boxes.texts.join(u'|')};
+            const QByteArray now = Form1->documentBytes();
+            if (now == earlier)
+                return report << "unchanged" << state();
+            const QByteArray taken = withCrLf(bytes);
+            return report << (now == (paste ? earlier + taken : taken) ? "taken" : "other");
+        });
+        QVERIFY2(report.size() >= 2, qPrintable(report.join(u'|')));
+        if (report.value(1) == u"taken") {
+            QVERIFY2(expected != u"refused", "taken although it cannot fit");
+            QCOMPARE(report.value(0), QString());
+            return;
+        }
+        QVERIFY2(expected != u"taken", qPrintable(report.mid(0, 2).join(u'|')));
+        QCOMPARE(report.value(0), QStringLiteral("Text exceeds memo capacity."));
+        QCOMPARE(report.value(1), QStringLiteral("unchanged"));
+        QCOMPARE(report.mid(2), before);
+    }
+
+    // ---- Two running copies ----------------------------------------------------------
+
+    // Both copies use the same temporary file; each must read back its own
+    // text, never the other's.
+    void twoCopiesEditingTogetherKeepTheirValues()
+    {
+        const QString runtime = path("shared-runtime");
+        QVERIFY(QDir().mkpath(runtime));
+        QVERIFY(
+            QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        const QString runs = QStringLiteral("300");
+        QProcess copies[2];
+        for (int i = 0; i < 2; ++i) {
+            copies[i].setProcessEnvironment(environment);
+            copies[i].start(QStringLiteral(EDIT_LOOP), {QStringLiteral("copy%1").arg(i), runs});
+        }
+        for (QProcess &copy : copies) {
+            QVERIFY(copy.waitForFinished(240000));
+            QCOMPARE(copy.exitStatus(), QProcess::NormalExit);
+            QVERIFY2(copy.exitCode() == 0, copy.readAllStandardError().constData());
+            QCOMPARE(copy.readAllStandardOutput().trimmed(), "0 " + runs.toLatin1());
+        }
+    }
+
+    // ---- Undo in a single-line field ------------------------------------------------
+
+    void pasteChangedByAFieldIsOneUndoStep_data()
+    {
+        QTest::addColumn<bool>("byKeys"); // Ctrl+V and Ctrl+Z, else paste() and undo()
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("selectionStart"); // -1: none, the cursor at the end
+        QTest::addColumn<int>("selectionLength");
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QString>("pasted"); // the field's text after the paste
+        for (const bool byKeys : {false, true}) {
+            const char *how = byKeys ? "keys" : "calls";
+            QTest::addRow("%s: cut at the first line break", how)
+                << byKeys << "ab" << -1 << 0 << "X\nOpen=evil.exe"
+                << "abX";
+            QTest::addRow("%s: characters made '?'", how)
+                << byKeys << "ab" << -1 << 0 << QStringLiteral("→中x😀") << "ab??x?";
+            QTest::addRow("%s: both, over a selection", how)
+                << byKeys << "abcd" << 1 << 2 << QStringLiteral("Y→\u2028Z\r\n") << "aY?d";
+            QTest::addRow("%s: nothing to change", how) << byKeys << "ab" << 1 << 0 << "Spustiť"
+                                                        << "aSpustiťb";
+        }
+    }
+    // The field's change of a paste is part of the paste: one undo step takes
+    // both back, and the steps before and after it stay as they were.
+    void pasteChangedByAFieldIsOneUndoStep()
+    {
+        QFETCH(bool, byKeys);
+        QFETCH(QString, typed);
+        QFETCH(int, selectionStart);
+        QFETCH(int, selectionLength);
+        QFETCH(QString, clipboard);
+        QFETCH(QString, pasted);
+        QLineEdit *field = Form2->Edit3;
+        field->setText(QString()); // no undo steps
+        QTest::keyClicks(field, typed);
+        if (selectionStart >= 0)
+            field->setSelection(selectionStart, selectionLength);
+        QGuiApplication::clipboard()->setText(clipboard);
+        const auto undo = [&] {
+            if (byKeys)
+                QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+            else
+                field->undo();
+        };
+        if (byKeys)
+            QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        else
+            field->paste();
+        QCOMPARE(field->text(), pasted);
+
+        undo();
+        QCOMPARE(field->text(), typed);
+        field->redo();
+        QCOMPARE(field->text(), pasted);
+        QTest::keyClicks(field, "z");
+        undo();
+        QCOMPARE(field->text(), pasted);
+        undo();
+        QCOMPARE(field->text(), typed);
+        undo();
+        QCOMPARE(field->text(), QString());
+        field->setText(QString());
     }
 };
 
