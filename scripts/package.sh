@@ -59,8 +59,9 @@ printf '[autorun]\nopen=setup.exe\nlabel=Disk\n' >"$work/files/AUTORUN.INF"
 type=$(gio info -a standard::content-type "$work/files/AUTORUN.INF" |
     sed -n 's/^ *standard::content-type: //p')
 [ "$type" = text/x-autorun-inf ] || fail "AUTORUN.INF has the type '$type'"
-gio mime text/x-autorun-inf | grep -q "$desktop_id.desktop" ||
-    fail "the desktop does not offer the program for autorun.inf: $(gio mime text/x-autorun-inf)"
+offered=$(gio mime text/x-autorun-inf)
+[[ "$offered" == *"Default application for “text/x-autorun-inf”: $desktop_id.desktop"* ]] ||
+    fail "the desktop does not offer the program for autorun.inf: $offered"
 echo "AUTORUN.INF is $type, opened with $desktop_id.desktop"
 
 # The installed program opens the file it is given; Ctrl+S then writes it
