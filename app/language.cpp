@@ -13,10 +13,11 @@ namespace vendaro
 namespace
 {
 
-// The standard buttons' texts (Cancel in the file dialogs, among others),
-// which Qt's Slovak translation of this version leaves out. A translator of
-// our own for fifteen words spares the build Qt's translation tools.
-class StandardButtonTexts : public QTranslator
+// Texts that Qt's Slovak translation of this version leaves out: the
+// standard buttons (Cancel in the file dialogs, among others) and the file
+// dialog's kinds of entry. A translator of our own for these few words spares
+// the build Qt's translation tools.
+class MissingQtTexts : public QTranslator
 {
 public:
     using QTranslator::QTranslator;
@@ -26,31 +27,40 @@ public:
     QString translate(const char *context, const char *sourceText, const char * = nullptr,
                       int = -1) const override
     {
-        if (!context || !sourceText || std::strcmp(context, "QPlatformTheme") != 0)
-            return QString();
-        static const std::pair<const char *, const char16_t *> texts[] = {
-            {"OK", u"OK"},
-            {"Save", u"Uložiť"},
-            {"Save All", u"Uložiť všetko"},
-            {"Open", u"Otvoriť"},
-            {"&Yes", u"&Áno"},
-            {"Yes to &All", u"Áno &všetkým"},
-            {"&No", u"&Nie"},
-            {"N&o to All", u"N&ie všetkým"},
-            {"Abort", u"Prerušiť"},
-            {"Retry", u"Opakovať"},
-            {"Ignore", u"Ignorovať"},
-            {"Close", u"Zavrieť"},
-            {"Cancel", u"Zrušiť"},
-            {"Discard", u"Zahodiť"},
-            {"Help", u"Pomocník"},
-            {"Apply", u"Použiť"},
-            {"Reset", u"Obnoviť"},
-            {"Restore Defaults", u"Obnoviť predvolené"},
+        struct Text {
+            const char *context;
+            const char *english;
+            const char16_t *slovak;
         };
-        for (const auto &[english, slovak] : texts)
-            if (std::strcmp(sourceText, english) == 0)
-                return QString::fromUtf16(slovak);
+        static const Text texts[] = {
+            {"QPlatformTheme", "OK", u"OK"},
+            {"QPlatformTheme", "Save", u"Uložiť"},
+            {"QPlatformTheme", "Save All", u"Uložiť všetko"},
+            {"QPlatformTheme", "Open", u"Otvoriť"},
+            {"QPlatformTheme", "&Yes", u"&Áno"},
+            {"QPlatformTheme", "Yes to &All", u"Áno &všetkým"},
+            {"QPlatformTheme", "&No", u"&Nie"},
+            {"QPlatformTheme", "N&o to All", u"N&ie všetkým"},
+            {"QPlatformTheme", "Abort", u"Prerušiť"},
+            {"QPlatformTheme", "Retry", u"Opakovať"},
+            {"QPlatformTheme", "Ignore", u"Ignorovať"},
+            {"QPlatformTheme", "Close", u"Zavrieť"},
+            {"QPlatformTheme", "Cancel", u"Zrušiť"},
+            {"QPlatformTheme", "Discard", u"Zahodiť"},
+            {"QPlatformTheme", "Help", u"Pomocník"},
+            {"QPlatformTheme", "Apply", u"Použiť"},
+            {"QPlatformTheme", "Reset", u"Obnoviť"},
+            {"QPlatformTheme", "Restore Defaults", u"Obnoviť predvolené"},
+            {"QAbstractFileIconProvider", "Drive", u"Jednotka"},
+            {"QAbstractFileIconProvider", "Folder", u"Priečinok"},
+            {"QAbstractFileIconProvider", "Unknown", u"Neznámy"},
+        };
+        if (!context || !sourceText)
+            return QString();
+        for (const Text &text : texts)
+            if (std::strcmp(sourceText, text.english) == 0 &&
+                std::strcmp(context, text.context) == 0)
+                return QString::fromUtf16(text.slovak);
         return QString();
     }
 };
@@ -62,7 +72,7 @@ void installSlovak()
     const QLocale slovak(QLocale::Slovak, QLocale::Slovakia);
     QLocale::setDefault(slovak);
     QCoreApplication *app = QCoreApplication::instance();
-    QCoreApplication::installTranslator(new StandardButtonTexts(app));
+    QCoreApplication::installTranslator(new MissingQtTexts(app));
     auto *translator = new QTranslator(app);
     const QString folders[] = {
         QCoreApplication::applicationDirPath() + QStringLiteral("/translations"),

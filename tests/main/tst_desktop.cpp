@@ -4,6 +4,7 @@
 #include "../common/windowset.h"
 #include "main/documentfile.h"
 
+#include <QAbstractFileIconProvider>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontInfo>
@@ -66,6 +67,9 @@ private Q_SLOTS:
         for (const QLabel *label : dialog->findChildren<QLabel *>())
             labels << label->text();
         QVERIFY2(labels.contains("&Názov súboru:"), qPrintable(labels.join(", ")));
+
+        QCOMPARE(QAbstractFileIconProvider().type(QFileInfo(m_dir.path())),
+                 QStringLiteral("Priečinok"));
 
         QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel |
                              QDialogButtonBox::Close);
