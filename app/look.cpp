@@ -1,11 +1,13 @@
 #include "app/look.h"
 
+#include "app/language.h"
 #include "app/pictures.h"
 #include "app/textfields.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QIconEngine>
 #include <QLabel>
@@ -84,6 +86,10 @@ void prepareApplication()
     QApplication::setStyle(new ProgramStyle);
     QApplication::setApplicationName(QStringLiteral("vendaro2"));
     QApplication::setApplicationVersion(QStringLiteral("2.0.1.32"));
+    // The desktop's task bar and switcher find the program's name and icon
+    // in its desktop entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.tatra.vendaro2"));
+    installSlovak();
     QApplication::setWindowIcon(QIcon(picture(QStringLiteral(":/assets/vendaro2.png"))));
     // The main window decides when the program ends.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -93,28 +99,76 @@ void prepareApplication()
     installApplicationFonts();
 }
 
+namespace
+{
+
+// Where the packages of the common systems put the Tahoma of Wine's fonts,
+// for systems whose font configuration does not list it (Debian, Ubuntu,
+// Arch and openSUSE keep it in Wine's own folder; WineHQ's builds under
+// /opt).
+const char *const TahomaFiles[] = {
+    "/usr/share/wine/fonts/tahoma.ttf",
+    "/usr/share/fonts/truetype/wine/tahoma.ttf",
+    "/usr/share/fonts/wine-tahoma-fonts/tahoma.ttf",
+    "/opt/wine-stable/share/wine/fonts/tahoma.ttf",
+    "/opt/wine-devel/share/wine/fonts/tahoma.ttf",
+    "/opt/wine-staging/share/wine/fonts/tahoma.ttf",
+};
+
+// Tahoma Bold is about a fifth wider than the regular face; a bold drawn by
+// thickening the regular face is stretched to the same width.
+constexpr int SyntheticBoldStretch = 118;
+bool g_stretchBold = false;
+
+bool familyInstalled(const QString &family)
+{
+    return QFontInfo(QFont(family)).family().compare(family, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
 void installApplicationFonts()
 {
-    // Wine's Tahoma has the metrics the window layouts were drawn for. Its
-    // bold face draws small sizes thin and spaced out, so bold text is drawn
-    // from the regular face instead. (Asking the font database which families
-    // exist would read every font of the system first, which slows the start.)
-    for (const char *file :
-         {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/fonts/truetype/wine/tahoma.ttf"}) {
-        const QString path = QString::fromLatin1(file);
-        if (QFile::exists(path) && QFontDatabase::addApplicationFont(path) >= 0)
-            break;
+    const QString tahoma = QStringLiteral("Tahoma");
+#ifndef Q_OS_WIN
+    // Wine's Tahoma has the metrics the window layouts were drawn for.
+    if (!familyInstalled(tahoma)) {
+        for (const char *file : TahomaFiles) {
+            const QString path = QString::fromLatin1(file);
+            if (QFile::exists(path) && QFontDatabase::addApplicationFont(path) >= 0)
+                break;
+        }
     }
-    // Substitutes serve only where a family is missing.
-    QFont::insertSubstitutions(QStringLiteral("Tahoma"),
+#endif
+    // Substitutes serve only where a family is missing. Oxygen Mono has
+    // Lucida Console's line height and width (13 and 8 pixels at 10 points),
+    // so the editor shows as many lines as it was drawn for.
+    QFont::insertSubstitutions(tahoma,
                                {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans")});
     QFont::insertSubstitutions(QStringLiteral("Lucida Console"),
-                               {QStringLiteral("DejaVu Sans Mono"),
+                               {QStringLiteral("Oxygen Mono"), QStringLiteral("DejaVu Sans Mono"),
                                 QStringLiteral("Liberation Mono"), QStringLiteral("Noto Sans Mono"),
                                 QStringLiteral("Monospace")});
-    QFont font(QStringLiteral("Tahoma"));
+    QFont font(tahoma);
     font.setPixelSize(11);
     QApplication::setFont(font);
+    // Wine's Tahoma Bold draws small sizes thin and spaced out, so it is not
+    // installed and bold text is the regular face thickened.
+    QFont bold = font;
+    bold.setBold(true);
+    const QFontInfo boldInfo(bold);
+    // (The face's own style name tells: a thickened one keeps "Regular".)
+    g_stretchBold = boldInfo.family() == tahoma && !boldInfo.styleName().contains(u"Bold");
+}
+
+QFont windowFont(QFont font)
+{
+    if (font.pixelSize() <= 0 && font.pointSizeF() > 0)
+        font.setPixelSize(int(std::lround(font.pointSizeF() * 96.0 / 72.0)));
+    if (g_stretchBold && font.bold() && font.stretch() == QFont::AnyStretch &&
+        font.family().compare(QStringLiteral("Tahoma"), Qt::CaseInsensitive) == 0)
+        font.setStretch(SyntheticBoldStretch);
+    return font;
 }
 
 void prepareWindow(QWidget *window)
@@ -122,11 +176,10 @@ void prepareWindow(QWidget *window)
     QList<QWidget *> widgets = window->findChildren<QWidget *>();
     widgets.prepend(window);
     for (QWidget *w : widgets) {
-        if (w->testAttribute(Qt::WA_SetFont) && w->font().pixelSize() <= 0 &&
-            w->font().pointSizeF() > 0) {
-            QFont font = w->font();
-            font.setPixelSize(int(std::lround(font.pointSizeF() * 96.0 / 72.0)));
-            w->setFont(font);
+        if (w->testAttribute(Qt::WA_SetFont)) {
+            const QFont font = windowFont(w->font());
+            if (font != w->font())
+                w->setFont(font);
         }
         if (auto *button = qobject_cast<QPushButton *>(w)) {
             button->setAutoDefault(true);

@@ -2,6 +2,7 @@
 // from its form for display (fonts, buttons, fields, label sizes).
 #pragma once
 
+#include <QFont>
 #include <QWidget>
 #include <functional>
 
@@ -14,10 +15,15 @@ namespace vendaro
 // program to the main window and installs the fonts.
 void prepareApplication();
 
-// Makes Tahoma (or a metric-compatible face) the program's font, 8 pt at
-// 96 dots per inch (11 pixels), and maps Lucida Console to a monospace face
-// where the system has none.
+// Makes Tahoma (the system's, or Wine's where the system has none) the
+// program's font, 8 pt at 96 dots per inch (11 pixels), and maps Lucida
+// Console to a monospace face of the same metrics where the system has none.
 void installApplicationFonts();
+
+// A font as the windows draw it: a size given in points becomes the pixel
+// height it has at 96 dots per inch, and a bold Tahoma drawn by thickening
+// the regular face gets the width of the real bold face.
+QFont windowFont(QFont font);
 
 // Readies a window built from its form: fonts given in points become the
 // pixel heights they have at 96 dots per inch, Enter and Space press the

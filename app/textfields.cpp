@@ -11,6 +11,7 @@
 #include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QTextDocument>
+#include <QUrl>
 #include <utility>
 
 namespace vendaro
@@ -78,6 +79,44 @@ void CodePageMemo::mouseMoveEvent(QMouseEvent *event)
 {
     Q_EMIT mouseMove();
     QPlainTextEdit::mouseMoveEvent(event);
+}
+
+namespace
+{
+
+// A file dragged from a file manager is the window's to open, not text to
+// insert: the editor lets such a drag pass on to its window.
+bool carriesLocalFiles(const QMimeData *data)
+{
+    const auto urls = data ? data->urls() : QList<QUrl>();
+    return std::any_of(urls.cbegin(), urls.cend(),
+                       [](const QUrl &url) { return url.isLocalFile(); });
+}
+
+} // namespace
+
+void CodePageMemo::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (carriesLocalFiles(event->mimeData()))
+        event->ignore();
+    else
+        QPlainTextEdit::dragEnterEvent(event);
+}
+
+void CodePageMemo::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (carriesLocalFiles(event->mimeData()))
+        event->ignore();
+    else
+        QPlainTextEdit::dragMoveEvent(event);
+}
+
+void CodePageMemo::dropEvent(QDropEvent *event)
+{
+    if (carriesLocalFiles(event->mimeData()))
+        event->ignore();
+    else
+        QPlainTextEdit::dropEvent(event);
 }
 
 void CodePageMemo::inputMethodEvent(QInputMethodEvent *event)

@@ -1,10 +1,13 @@
 // Start-up: the application, its title and fonts, the four windows in their
-// order, then the event loop until the main window closes.
+// order, then the event loop until the main window closes. A file named on
+// the command line (the desktop's "Open With") is opened as Open would.
 #include "app/appshell.h"
 #include "app/windowset.h"
 #include "main/main.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 
@@ -41,7 +44,21 @@ int main(int argc, char *argv[])
 
     vendaro::createWindowSet();
 
+    QCommandLineParser parser;
+    parser.addPositionalArgument(QStringLiteral("súbor"),
+                                 QStringLiteral("Súbor autorun.inf, ktorý sa otvorí."),
+                                 QStringLiteral("[súbor]"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.process(app);
+
     vendaro::showWindow(Form1);
+    if (const QStringList files = parser.positionalArguments(); !files.isEmpty()) {
+        // Once the window is up, so that a failure shows over it.
+        QTimer::singleShot(0, Form1, [path = files.front()] {
+            vendaro::runCommand([&path] { Form1->openDocument(path); });
+        });
+    }
     const int result = app.exec();
 
     vendaro::destroyWindowSet();

@@ -14,8 +14,11 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QScreen>
 #include <QTextCursor>
+#include <QTimer>
+#include <QUrl>
 
 using namespace vendaro;
 
@@ -109,6 +112,8 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     connect(Memo1, &CodePageMemo::mouseMove, this, &TForm1::Memo1MouseMove);
 
     prepareWindow(this);
+    // A file dropped on the window opens as Open would open it.
+    setAcceptDrops(true);
     setFixedSize(538, 380 + MainMenu1->sizeHint().height());
     BitBtn1->setFocus();
     FormCreate();
@@ -184,7 +189,7 @@ QFileDialog *TForm1::openDialog()
         OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
         OpenDialog1->setFileMode(QFileDialog::AnyFile); // the file need not exist
         OpenDialog1->setNameFilter(AutorunFilter);
-        OpenDialog1->selectFile(QStringLiteral("autorun.inf"));
+        OpenDialog1->selectFile(m_openOffered);
     }
     return OpenDialog1;
 }
@@ -244,7 +249,16 @@ void TForm1::Otvori1Click()
     const QString path = runDialog(openDialog());
     if (path.isEmpty())
         return;
-    OpenDialog1->selectFile(path); // offered again next time
+    openDocument(path);
+}
+
+void TForm1::openDocument(const QString &path)
+{
+    // Offered again by the next Open.
+    if (OpenDialog1)
+        OpenDialog1->selectFile(path);
+    else
+        m_openOffered = path;
     setBusyPointer();
     // The file is read whole before anything changes, so a failed Open
     // leaves the document, the view and the file name as they were.
@@ -367,4 +381,54 @@ void TForm1::closeEvent(QCloseEvent *event)
     QMainWindow::closeEvent(event);
     // The program ends with its main window, whatever else is open.
     QCoreApplication::quit();
+}
+
+// ---- Drag and drop --------------------------------------------------------------
+
+namespace
+{
+
+// The one local file a drag carries, or "" when it carries anything else.
+QString droppedFile(const QMimeData *data)
+{
+    if (!data || !data->hasUrls())
+        return QString();
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile())
+        return QString();
+    return urls.front().toLocalFile();
+}
+
+} // namespace
+
+void TForm1::dragEnterEvent(QDragEnterEvent *event)
+{
+    m_draggedFile = isBlocked(this) ? QString() : droppedFile(event->mimeData());
+    if (!m_draggedFile.isEmpty())
+        event->acceptProposedAction();
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!isBlocked(this) && !m_draggedFile.isEmpty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TForm1::dragLeaveEvent(QDragLeaveEvent *)
+{
+    m_draggedFile.clear();
+}
+
+void TForm1::dropEvent(QDropEvent *event)
+{
+    // The file is the one the drag brought in: on X11 the drop's own data,
+    // asked for again at the drop, can come back empty.
+    const QString path = std::exchange(m_draggedFile, QString());
+    if (isBlocked(this) || path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // The drag's source waits until the drop is answered: open afterwards.
+    QTimer::singleShot(0, this, [this, path] { runCommand([this, path] { openDocument(path); }); });
 }

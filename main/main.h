@@ -62,6 +62,9 @@ public:
     // Handlers.
     void FormCreate();
     void Otvori1Click();
+    // Open's work once a file is chosen: the file given on the command line
+    // or dropped on the window takes the same way.
+    void openDocument(const QString &path);
     void BitBtn4Click();
     void Save1Click();
     void SaveAs1Click();
@@ -89,12 +92,19 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     QString runDialog(QFileDialog *dialog);
     QString showFileDialog(QFileDialog *dialog);
     void connectCommand(QAction *action, void (TForm1::*handler)());
     void connectCommand(QAbstractButton *button, void (TForm1::*handler)());
+
+    QString m_openOffered = QStringLiteral("autorun.inf"); // until the open dialog exists
+    QString m_draggedFile; // the file a drag over the window brings
 };
 
 extern TForm1 *Form1;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: the test suite, the
-# same suite built with AddressSanitizer and UndefinedBehaviorSanitizer, and
-# a short run of each fuzzer.
+# Debian package (built, installed, started and removed again), the same
+# suite built with AddressSanitizer and UndefinedBehaviorSanitizer, and a
+# short run of each fuzzer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -11,6 +12,13 @@ bash scripts/deps.sh
 echo "== Build and test"
 bash scripts/build.sh
 ctest --test-dir build --output-on-failure --timeout 600
+
+echo "== Debian package: build, validate, install, start, remove"
+if [ "$(id -u)" -eq 0 ] || sudo -n true 2>/dev/null; then
+    bash scripts/package.sh
+else
+    echo "SKIPPED: installing the package needs root or sudo without a password"
+fi
 
 echo "== Build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVENDARO_SANITIZE=ON >/dev/null

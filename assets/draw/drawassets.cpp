@@ -1291,7 +1291,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "drawassets: cannot create %s\n", argv[1]);
         return 1;
     }
-    auto path = [&](const char *name) { return out.filePath(QString::fromLatin1(name)); };
+    auto path = [&](const QString &name) { return out.filePath(name); };
 
     std::vector<IconImage> icon;
     for (int bits : {4, 8, 32})
@@ -1307,8 +1307,11 @@ int main(int argc, char **argv)
     ok &= writeFile(path("mainicon.ico"), iconFile(icon));
     ok &= saveImage(drawDiscIcon(48, false).convertToFormat(QImage::Format_ARGB32),
                     path("vendaro2.png"), "PNG");
-    ok &= saveImage(drawDiscIcon(256, false).convertToFormat(QImage::Format_ARGB32),
-                    path("vendaro2-256.png"), "PNG");
+    // The desktop's icon theme takes the icon in the sizes of the Windows icon
+    // and a large one.
+    for (int s : {16, 24, 32, 256})
+        ok &= saveImage(drawDiscIcon(s, false).convertToFormat(QImage::Format_ARGB32),
+                        path(QStringLiteral("vendaro2-%1.png").arg(s)), "PNG");
     ok &= saveImage(drawAbout(), path("about.jpg"), "JPG", 92);
     ok &= writeFile(path("help1.bmp"), bmp24(drawHelp1()));
     ok &= writeFile(path("help2.bmp"), bmp24(drawHelp2()));

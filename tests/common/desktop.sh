@@ -129,11 +129,13 @@ start_desktop() {
 }
 
 # Starts the program in the folder given, with its own runtime, settings
-# and home folders there. An "xdg-open" that writes its arguments to
-# "<folder>/opened.log" stands in for the browser.
+# and home folders there, and any further arguments on its command line. An
+# "xdg-open" that writes its arguments to "<folder>/opened.log" stands in
+# for the browser.
 start_program() {
     local program folder=$2
     program=$(realpath "$1")
+    shift 2
     mkdir -p "$folder"
     mkdir -m 700 "$folder/runtime" "$folder/config" "$folder/files" "$folder/bin"
     printf '#!/bin/sh\nprintf "%%s\\n" "$*" >>"%s/opened.log"\n' "$folder" >"$folder/bin/xdg-open"
@@ -146,7 +148,7 @@ start_program() {
         # file, settings kept away from the user's.
         exec env -u QT_QPA_PLATFORMTHEME -u XDG_CURRENT_DESKTOP PATH="$folder/bin:$PATH" \
             QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$folder/runtime" XDG_CONFIG_HOME="$folder/config" \
-            HOME="$folder" LC_ALL=C.UTF-8 "$program"
+            HOME="$folder" LC_ALL=C.UTF-8 "$program" "$@"
     ) >"$program_log" 2>&1 &
     app_pid=$!
 }

@@ -1,9 +1,16 @@
-// Renders every window of the program, and every page of the tabbed ones, to
-// PNG files in the folder given on the command line (default: current one).
+// Renders every window of the program, every page of the tabbed ones, the
+// open dialog and the editor's context menu to PNG files in the folder given
+// on the command line (default: current one).
 #include "../common/windowset.h"
 
 #include <QDir>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QMenu>
 #include <QTabWidget>
+#include <QTimer>
+#include <memory>
 
 namespace
 {
@@ -65,6 +72,28 @@ int main(int argc, char *argv[])
     else
         ok &= save(Form4, folder, QStringLiteral("help"));
     Form4->hide();
+
+    // Qt's own windows, in the program's language: the file dialog and the
+    // editor's context menu.
+    QFileDialog *dialog = Form1->openDialog();
+    dialog->resize(600, 400);
+    QEventLoop listed;
+    QTimer::singleShot(5000, &listed, &QEventLoop::quit);
+    if (auto *model = dialog->findChild<QFileSystemModel *>()) {
+        QObject::connect(model, &QFileSystemModel::directoryLoaded, &listed, &QEventLoop::quit);
+        dialog->setDirectory(QDir::rootPath());
+        dialog->show();
+        listed.exec();
+    } else {
+        dialog->show();
+    }
+    ok &= save(dialog, folder, QStringLiteral("open-dialog"));
+    dialog->hide();
+    {
+        const std::unique_ptr<QMenu> menu(Form1->Memo1->createStandardContextMenu());
+        menu->adjustSize();
+        ok &= save(menu.get(), folder, QStringLiteral("editor-menu"));
+    }
 
     testing::destroyWindows();
     return ok ? 0 : 1;

@@ -1,0 +1,171 @@
+// The program at home on the desktop: Qt's own texts in Slovak, the faces
+// the windows were drawn for, and files that come from outside the program
+// (dropped on the main window).
+#include "../common/windowset.h"
+#include "main/documentfile.h"
+
+#include <QAbstractFileIconProvider>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFontInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QUrl>
+
+using namespace vendaro;
+using namespace testing;
+
+namespace
+{
+
+QStringList actionTexts(const QMenu *menu)
+{
+    QStringList texts;
+    for (const QAction *action : menu->actions())
+        if (!action->isSeparator())
+            texts << action->text().section(u'\t', 0, 0);
+    return texts;
+}
+
+} // namespace
+
+class TestDesktop : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        createWindows();
+    }
+    void cleanupTestCase() { destroyWindows(); }
+
+    // Qt's own texts speak Slovak: the editor's context menu, the file
+    // dialogs (their buttons included) and the standard buttons.
+    void qtTextsAreSlovak()
+    {
+        QScopedPointer<QMenu> menu(Form1->Memo1->createStandardContextMenu());
+        QCOMPARE(actionTexts(menu.data()),
+                 QStringList({"&Späť", "&Znovu", "Vys&trihnúť", "&Kopírovať", "&Vložiť", "Zmazať",
+                              "Vybrať všetko"}));
+
+        QFileDialog *dialog = Form1->openDialog();
+        QStringList buttons;
+        for (const QPushButton *button :
+             dialog->findChildren<QDialogButtonBox *>().value(0)->findChildren<QPushButton *>())
+            buttons << button->text();
+        buttons.sort();
+        QCOMPARE(buttons, QStringList({"&Otvoriť", "Zrušiť"}));
+        QStringList labels;
+        for (const QLabel *label : dialog->findChildren<QLabel *>())
+            labels << label->text();
+        QVERIFY2(labels.contains("&Názov súboru:"), qPrintable(labels.join(", ")));
+
+        QCOMPARE(QAbstractFileIconProvider().type(QFileInfo(m_dir.path())),
+                 QStringLiteral("Priečinok"));
+
+        QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel |
+                             QDialogButtonBox::Close);
+        QCOMPARE(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Zrušiť"));
+        QCOMPARE(box.button(QDialogButtonBox::Close)->text(), QStringLiteral("Zavrieť"));
+        QCOMPARE(box.button(QDialogButtonBox::Ok)->text(), QStringLiteral("OK"));
+    }
+
+    // The editor's face has Lucida Console's metrics at 10 points: lines
+    // 13 pixels apart and 8 pixels a character, so its 273 pixels show 21
+    // lines (the last in part), as the window was drawn for.
+    void editorShowsTheLinesItWasDrawnFor()
+    {
+        const QFontInfo face(Form1->Memo1->font());
+        if (face.family() != QStringLiteral("Oxygen Mono"))
+            QSKIP(
+                qPrintable("Oxygen Mono is not installed (Debian package fonts-oxygen); the editor "
+                           "uses " +
+                           face.family()));
+        Form1->setView(MainView::EditingView);
+        QString text;
+        for (int i = 1; i <= 40; ++i)
+            text += QStringLiteral("Line %1\n").arg(i);
+        Form1->Memo1->setPlainText(text);
+        const QFontMetrics metrics(Form1->Memo1->font());
+        QCOMPARE(metrics.lineSpacing(), 13);
+        QCOMPARE(metrics.horizontalAdvance(u'M'), 8);
+        // The line under the viewport's last row of pixels is the last shown.
+        const int viewportHeight = Form1->Memo1->viewport()->height();
+        const int shown =
+            Form1->Memo1->cursorForPosition(QPoint(4, viewportHeight - 1)).blockNumber() + 1;
+        QCOMPARE(shown, 21);
+        Form1->setView(MainView::StartView);
+    }
+
+    // Bold captions are as wide as in Tahoma Bold: Wine's bold face draws
+    // small sizes thin and spaced out, so the regular face is thickened and
+    // widened to the bold face's widths.
+    void boldCaptionsHaveTheBoldFacesWidths()
+    {
+        if (QFontInfo(Form1->font()).family() != QStringLiteral("Tahoma"))
+            QSKIP("Tahoma is not installed (Debian package fonts-wine)");
+        const QFontMetrics metrics(Form1->BitBtn2->font());
+        QCOMPARE(metrics.horizontalAdvance(QStringLiteral("Uložiť")), 32);
+        QCOMPARE(metrics.horizontalAdvance(QStringLiteral("Upraviť")), 41);
+        QCOMPARE(QFontMetrics(Form1->font()).horizontalAdvance(QStringLiteral("Uložiť")), 27);
+    }
+
+    // A file dropped on the main window opens as Open opens it; a drag
+    // that brings anything but one local file is refused.
+    void droppedFileOpens_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("one local file") << "file" << true;
+        QTest::newRow("two local files") << "files" << false;
+        QTest::newRow("a web address") << "web" << false;
+        QTest::newRow("plain text") << "text" << false;
+    }
+    void droppedFileOpens()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, accepted);
+        const QString file = m_dir.filePath("autorun.inf");
+        writeAll(file, "[autorun]\nlabel=Dropped\n");
+        documentState = {};
+        Form1->setView(MainView::StartView);
+        Form1->setDocumentBytes("before");
+
+        QMimeData data;
+        if (kind == "file")
+            data.setUrls({QUrl::fromLocalFile(file)});
+        else if (kind == "files")
+            data.setUrls({QUrl::fromLocalFile(file), QUrl::fromLocalFile(file + "2")});
+        else if (kind == "web")
+            data.setUrls({QUrl("https://www.example.com/autorun.inf")});
+        else
+            data.setText(file);
+        const QPoint at(100, 200);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Form1, &enter);
+        QCOMPARE(enter.isAccepted(), accepted);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Form1, &drop);
+        if (!accepted) {
+            QTest::qWait(0);
+            QCOMPARE(Form1->documentBytes(), QByteArray("before"));
+            QCOMPARE(Form1->view(), MainView::StartView);
+            return;
+        }
+        QTRY_COMPARE(Form1->documentBytes(), QByteArray("[autorun]\r\nlabel=Dropped\r\n"));
+        QCOMPARE(Form1->view(), MainView::EditingView);
+        QCOMPARE(documentState.currentFileName, file);
+        QVERIFY(!documentState.needsFileName);
+    }
+};
+
+QTEST_MAIN(TestDesktop)
+#include "tst_desktop.moc"

@@ -1,0 +1,184 @@
+#!/usr/bin/env bash
+# How the program meets the desktop, under a real X server and window
+# manager: a file given on its command line (as a file manager's "Open With"
+# gives it), a file dragged onto its window from another program, and how
+# its windows name themselves to the task bar.
+#
+# Usage: desktop.sh <path to vendaro2> <path to dragsource> [row...]
+# Exits 77 (skipped) when a tool is missing.
+set -euo pipefail
+
+program=${1:?usage: $0 <path to vendaro2> <path to dragsource> [row...]}
+drag_source=$(realpath "${2:?usage: $0 <path to vendaro2> <path to dragsource> [row...]}")
+shift 2
+# shellcheck source=table.sh
+source "$(dirname "$0")/table.sh"
+wm=${VENDARO_WM:-openbox}
+require_tools Xvfb xdotool xprop xwininfo xclip wmctrl import convert compare "${wm%% *}"
+
+rows=(
+    "file_on_the_command_line_opens|a file named on the command line opens as Open opens it; Ctrl+S writes it back"
+    "missing_file_on_the_command_line|a missing file named on the command line shows Open's error box over the main window"
+    "dropped_file_opens|a file dragged from another program onto the main window opens as Open opens it"
+    "dropped_file_on_the_editor_opens|a file dragged onto the editor opens too, instead of its name going into the text"
+    "drop_while_the_wizard_is_open|a file dragged onto the main window while the wizard is open is refused; nothing changes"
+    "task_bar_knows_the_program|the windows carry the class and desktop entry that name the program and its icon"
+)
+
+# A file with LF line ends, as another system writes it.
+make_file() {
+    mkdir -p "$(dirname "$1")"
+    printf '[autorun]\nopen=setup.exe\nlabel=Disk\n' >"$1"
+}
+
+# Waits until the editor holds the text given: a click gives it the focus
+# and the keyboard copies its text, again until the program has opened the
+# file (a drop opens it only once the drag has ended).
+editor_holds() {
+    click_main 200 150
+    keys ctrl+a ctrl+c
+    clipboard_is "$1"
+}
+expect_editor_text() {
+    wait_until "the editor to hold '$1'" editor_holds "$1"
+}
+
+# Drags the file given from the drag source onto a point of a window (client
+# coordinates), with the mouse as a user drags, and waits for the source to
+# say whether the drop was taken.
+source_log=""
+drag_file() {
+    local file=$1 target=$2 x=$3 y=$4 source_pid source
+    source_log="$folder/dragsource.log"
+    : >"$source_log"
+    "$drag_source" "$file" >"$source_log" 2>"$folder/dragsource.err" &
+    source_pid=$!
+    wait_until "the drag source" find_drag_source
+    source=$found
+    active "$source"
+    xdotool mousemove --window "$source" 60 40 mousedown 1
+    # The drag starts at the press; it follows the pointer over the target.
+    local step
+    for step in 1 2 3 4; do
+        xdotool mousemove --window "$target" $((x + 40 - 10 * step)) "$y"
+        sleep 0.05
+    done
+    xdotool mousemove --window "$target" "$x" "$y"
+    drag_answered() { [ -s "$source_log" ]; }
+    xdotool mouseup 1
+    wait_until "the drag source to learn the drop's fate" drag_answered
+    kill "$source_pid" 2>/dev/null || true
+    wait "$source_pid" 2>/dev/null || true
+}
+find_drag_source() {
+    found=$(xdotool search --onlyvisible --name '^dragsource$' 2>/dev/null | head -n 1)
+    [ -n "$found" ]
+}
+
+row_file_on_the_command_line_opens() {
+    local file="$folder/in/AUTORUN.INF"
+    make_file "$file"
+    start_main "$file"
+    expect_editor_text "$(printf '[autorun]\nopen=setup.exe\nlabel=Disk')"
+    keys ctrl+s
+    expect_file "$file" '[autorun]\r\nopen=setup.exe\r\nlabel=Disk\r\n'
+    quit_program
+}
+
+row_missing_file_on_the_command_line() {
+    local file="$folder/in/missing.inf"
+    start_program_window "$file"
+    local box
+    box=$(window "$error_box_title")
+    active "$box"
+    expect_owner "$box" "$main"
+    keys ctrl+c
+    wait_until "the error box to copy its text" clipboard_contains \
+        "Cannot open file \"$file\". No such file or directory."
+    close_by_keys "$box" Return
+    active "$main"
+    # Nothing was opened: the start view's Create button is still there.
+    click_main 264 54
+    local wizard
+    wizard=$(window '^Vytvori.* autorun$')
+    active "$wizard"
+    close_window "$wizard"
+    active "$main"
+    quit_program
+}
+
+row_dropped_file_opens() {
+    local file="$folder/in/autorun.inf"
+    make_file "$file"
+    start_main
+    drag_file "$file" "$main" 100 $((menu + 200))
+    [ "$(cat "$source_log")" = dropped ] || fail "the drop was $(cat "$source_log")"
+    active_main_again
+    expect_editor_text "$(printf '[autorun]\nopen=setup.exe\nlabel=Disk')"
+    keys ctrl+s
+    expect_file "$file" '[autorun]\r\nopen=setup.exe\r\nlabel=Disk\r\n'
+    quit_program
+}
+
+row_dropped_file_on_the_editor_opens() {
+    local first="$folder/in/first/autorun.inf" second="$folder/in/second/autorun.inf"
+    make_file "$first"
+    mkdir -p "$(dirname "$second")"
+    printf '[autorun]\nlabel=Second\n' >"$second"
+    start_main "$first"
+    drag_file "$second" "$main" 200 $((menu + 150))
+    [ "$(cat "$source_log")" = dropped ] || fail "the drop was $(cat "$source_log")"
+    active_main_again
+    expect_editor_text "$(printf '[autorun]\nlabel=Second')"
+    keys ctrl+s
+    expect_file "$second" '[autorun]\r\nlabel=Second\r\n'
+    quit_program
+}
+
+row_drop_while_the_wizard_is_open() {
+    local file="$folder/in/autorun.inf"
+    make_file "$file"
+    start_main
+    click_main 264 54
+    local wizard
+    wizard=$(window '^Vytvori.* autorun$')
+    active "$wizard"
+    # The main window's left edge, clear of the wizard over its middle.
+    drag_file "$file" "$main" 20 $((menu + 200))
+    [ "$(cat "$source_log")" = refused ] || fail "the drop was $(cat "$source_log")"
+    active "$wizard"
+    close_window "$wizard"
+    active "$main"
+    # Still the start view: Open's button is where it was.
+    click_main 264 102
+    local dialog
+    dialog=$(window '^Otvori.* autorun\.inf$')
+    active "$dialog"
+    close_by_keys "$dialog" Escape
+    quit_program
+}
+
+row_task_bar_knows_the_program() {
+    start_main
+    local class
+    class=$(xprop -id "$main" WM_CLASS | sed 's/.*= //')
+    [ "$class" = '"vendaro2", "vendaro2"' ] || fail "the main window's class is $class"
+    xprop -id "$main" _NET_WM_ICON | grep -q 'Icon (48 x 48)' ||
+        fail "the main window shows no 48 x 48 icon"
+    quit_program
+}
+
+clipboard_contains() {
+    local text
+    text=$(timeout 5 xclip -o -selection clipboard 2>/dev/null) || return 1
+    [ "${text#*"$1"}" != "$text" ]
+}
+
+# After a drop the window manager may leave the activation with the drag
+# source's window a moment; the user clicks the main window's picture.
+active_main_again() {
+    is_active "$main" || click_main 20 370
+    active "$main"
+}
+
+run_table "$@"
