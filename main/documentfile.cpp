@@ -59,9 +59,14 @@ QString trimReason(QString text)
     return text;
 }
 
-QString zeroByteReason()
+QString nulCharacterReason()
 {
-    return QStringLiteral("The file holds zero bytes, so it is not a single-byte text file");
+    return QStringLiteral("The file contains NUL characters, so it is not a single-byte text file");
+}
+
+QString unfitUtf16Reason()
+{
+    return QStringLiteral("The file is UTF-16 text with characters that Windows-1250 cannot store");
 }
 
 QString notAFileReason()
@@ -80,25 +85,31 @@ bool startsWithUtf16Mark(QByteArrayView bytes)
                                  (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
 }
 
+enum class Utf16 { Converted, NotUtf16, Unfit };
+
 // A UTF-16 file with a byte-order mark whose every character fits the code
-// page, converted to the code page. False when the file is anything else.
-bool convertUtf16(QByteArrayView bytes, QByteArray &converted)
+// page, converted to the code page. NotUtf16 when the file is no UTF-16 text
+// (no mark, an odd length) or holds a NUL character; Unfit when a character
+// has no byte in the code page.
+Utf16 convertUtf16(QByteArrayView bytes, QByteArray &converted)
 {
     if (!startsWithUtf16Mark(bytes) || bytes.size() % 2 != 0)
-        return false;
+        return Utf16::NotUtf16;
     const bool littleEndian = bytes[0] == '\xFF';
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
     converted.resize((bytes.size() - 2) / 2);
     for (qsizetype i = 2, o = 0; i < bytes.size(); i += 2, ++o) {
         const char16_t ch =
             littleEndian ? char16_t(p[i] | p[i + 1] << 8) : char16_t(p[i] << 8 | p[i + 1]);
+        if (ch == 0)
+            return Utf16::NotUtf16;
         // No character outside the basic plane fits, so a surrogate, paired
-        // or not, refuses the file, and so does U+0000.
+        // or not, refuses the file.
         if (!fitsCp1250(ch))
-            return false;
+            return Utf16::Unfit;
         converted[o] = ch < 0x80 ? char(ch) : char(cp1250::highByte(ch));
     }
-    return true;
+    return Utf16::Converted;
 }
 
 // The document made of a file's bytes, once the editor is known to have
@@ -110,8 +121,14 @@ QByteArray takeIn(const QString &path, const QByteArray &raw)
         document = normalizeLineEnds(raw);
     } else {
         QByteArray converted;
-        if (!convertUtf16(raw, converted))
-            throw FileError(cannotOpenText(path, zeroByteReason()));
+        switch (convertUtf16(raw, converted)) {
+        case Utf16::Converted:
+            break;
+        case Utf16::NotUtf16:
+            throw FileError(cannotOpenText(path, nulCharacterReason()));
+        case Utf16::Unfit:
+            throw FileError(cannotOpenText(path, unfitUtf16Reason()));
+        }
         document = normalizeLineEnds(converted);
     }
     // Every line end is now CR LF, one character in the editor.
@@ -192,7 +209,7 @@ QByteArray readAll(const QString &path)
         data.append(chunk, qsizetype(got));
         if (!startsWithUtf16Mark(data) && data.size() >= 2 &&
             std::memchr(data.constData() + data.size() - got, 0, got) != nullptr)
-            fail(FileError(cannotOpenText(path, zeroByteReason())));
+            fail(FileError(cannotOpenText(path, nulCharacterReason())));
         // A file that grows while it is read is weighed again.
         if (data.size() > size.QuadPart && !editorCanHold(data.size(), 0))
             fail(capacityError());
@@ -457,7 +474,7 @@ QByteArray readAll(const QString &path)
         // A file that cannot be UTF-16 is refused at its first zero byte.
         if (used >= 2 && !startsWithUtf16Mark(data) &&
             std::memchr(data.constData() + used - got, 0, size_t(got)) != nullptr)
-            throw FileError(cannotOpenText(path, zeroByteReason()));
+            throw FileError(cannotOpenText(path, nulCharacterReason()));
     }
     data.truncate(used);
     return data;

@@ -46,8 +46,10 @@ QString streamWriteErrorText();
 // A file without zero bytes is taken byte for byte; no byte-order mark is
 // recognised. A file holding zero bytes is converted when it is UTF-16 with a
 // byte-order mark (FF FE or FE FF) and an even length whose every character
-// fits Windows-1250 (so no U+0000 and no surrogate); the mark is dropped. Any
-// other is refused: "... The file holds zero bytes, so it is not a
+// fits Windows-1250 (so no U+0000 and no surrogate); the mark is dropped. A
+// UTF-16 file with a character the code page lacks is refused: "... The file
+// is UTF-16 text with characters that Windows-1250 cannot store". Any other
+// is refused: "... The file contains NUL characters, so it is not a
 // single-byte text file".
 QByteArray readDocumentFile(const QString &path);
 

@@ -376,68 +376,74 @@ void TestDocumentFile::readWithinAMemoryLimit()
 // A file holding no zero byte is taken byte for byte, whatever it starts
 // with. One holding zero bytes is taken only as UTF-16 with a byte-order
 // mark whose every character fits the code page; any other is refused.
+namespace
+{
+const QString NulReason =
+    QStringLiteral("The file contains NUL characters, so it is not a single-byte text file");
+const QString Utf16Reason =
+    QStringLiteral("The file is UTF-16 text with characters that Windows-1250 cannot store");
+} // namespace
+
 void TestDocumentFile::zeroBytes_data()
 {
     QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<QByteArray>("document"); // empty with refused
-    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QByteArray>("document"); // empty when refused
+    QTest::addColumn<QString>("refusal");     // the reason, or none
 
     QTest::newRow("zero byte in single-byte text")
-        << QByteArray("Open=a\0b", 8) << QByteArray() << true;
+        << QByteArray("Open=a\0b", 8) << QByteArray() << NulReason;
     QTest::newRow("zero byte after a long text")
-        << QByteArray(QByteArray(300000, 'a') + '\0') << QByteArray() << true;
+        << QByteArray(QByteArray(300000, 'a') + '\0') << QByteArray() << NulReason;
     QTest::newRow("UTF-16 LE") << utf16(0xFFFE,
                                         QStringLiteral(u"[autorun]\r\nLabel=Spustiť\nIcon=x\r"))
                                << QByteArray("[autorun]\r\nLabel=Spusti\x9D\r\nIcon=x\r\n")
-                               << false;
+                               << QString();
     QTest::newRow("UTF-16 BE") << utf16(0xFEFF, QStringLiteral(u"Label=čaj\r\n"))
                                << QByteArray("Label=\xE8"
                                              "aj\r\n")
-                               << false;
+                               << QString();
     QTest::newRow("UTF-16 with the undefined bytes' characters")
-        << utf16(0xFFFE, QString(QChar(0x81)) + QChar(0x98)) << QByteArray("\x81\x98") << false;
+        << utf16(0xFFFE, QString(QChar(0x81)) + QChar(0x98)) << QByteArray("\x81\x98") << QString();
     QTest::newRow("UTF-16 mark alone holds no zero byte")
         << QByteArray("\xFF\xFE") << QByteArray("\xFF\xFE")
-        << false; // no zero byte: taken as it is
+        << QString(); // no zero byte: taken as it is
     QTest::newRow("UTF-16 with a character the code page lacks")
-        << utf16(0xFFFE, QStringLiteral(u"a中")) << QByteArray() << true;
+        << utf16(0xFFFE, QStringLiteral(u"a中")) << QByteArray() << Utf16Reason;
     QTest::newRow("UTF-16 with U+0000")
-        << utf16(0xFFFE, QString(u'a' + QChar(0) + u'b')) << QByteArray() << true;
+        << utf16(0xFFFE, QString(u'a' + QChar(0) + u'b')) << QByteArray() << NulReason;
     QTest::newRow("UTF-16 with a surrogate pair")
         << utf16(0xFFFE, QStringLiteral(u"a") + QString::fromUtf8("\xF0\x9F\x98\x80"))
-        << QByteArray() << true;
+        << QByteArray() << Utf16Reason;
     QTest::newRow("UTF-16 with an unpaired surrogate")
-        << utf16(0xFFFE, QString(u'a' + QChar(0xD800))) << QByteArray() << true;
+        << utf16(0xFFFE, QString(u'a' + QChar(0xD800))) << QByteArray() << Utf16Reason;
     QTest::newRow("UTF-16 of odd length")
-        << QByteArray(utf16(0xFFFE, QStringLiteral(u"ab")) + 'c') << QByteArray() << true;
-    QTest::newRow("UTF-16 without a mark") << QByteArray("a\0b\0", 4) << QByteArray() << true;
+        << QByteArray(utf16(0xFFFE, QStringLiteral(u"ab")) + 'c') << QByteArray() << NulReason;
+    QTest::newRow("UTF-16 without a mark") << QByteArray("a\0b\0", 4) << QByteArray() << NulReason;
     QTest::newRow("UTF-8 mark stays as characters")
         << QByteArray("\xEF\xBB\xBF[autorun]\n") << QByteArray("\xEF\xBB\xBF[autorun]\r\n")
-        << false;
+        << QString();
     QTest::newRow("UTF-16 mark on zero-free text stays as characters") << QByteArray("\xFF\xFE"
                                                                                      "AB\n")
                                                                        << QByteArray("\xFF\xFE"
                                                                                      "AB\r\n")
-                                                                       << false;
-    QTest::newRow("empty file") << QByteArray("") << QByteArray("") << false;
+                                                                       << QString();
+    QTest::newRow("empty file") << QByteArray("") << QByteArray("") << QString();
 }
 
 void TestDocumentFile::zeroBytes()
 {
     QFETCH(QByteArray, file);
     QFETCH(QByteArray, document);
-    QFETCH(bool, refused);
+    QFETCH(QString, refusal);
     putBytes(path("autorun.inf"), file);
     try {
         const QByteArray taken = readDocumentFile(path("autorun.inf"));
-        QVERIFY2(!refused, taken.constData());
+        QVERIFY2(refusal.isEmpty(), taken.constData());
         QCOMPARE(taken, document);
     } catch (const FileError &error) {
-        QVERIFY2(refused, qPrintable(error.message()));
-        QCOMPARE(error.message(),
-                 QStringLiteral("Cannot open file \"%1\". The file holds zero bytes, so it is not "
-                                "a single-byte text file")
-                     .arg(nativeAbsolute(path("autorun.inf"))));
+        QVERIFY2(!refusal.isEmpty(), qPrintable(error.message()));
+        QCOMPARE(error.message(), QStringLiteral("Cannot open file \"%1\". %2")
+                                      .arg(nativeAbsolute(path("autorun.inf")), refusal));
     }
 }
 

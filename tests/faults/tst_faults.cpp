@@ -408,21 +408,29 @@ private Q_SLOTS:
         // The content is made in the test itself, so that no more than one
         // large file is in memory at a time.
         QTest::addColumn<std::function<QByteArray()>>("content");
-        QTest::addColumn<bool>("opens"); // else refused with its message
+        QTest::addColumn<QString>("refusal"); // the reason, or none: it opens
 
+        const QString nul = QStringLiteral(
+            "The file contains NUL characters, so it is not a single-byte text file");
         QTest::newRow("100 MB of text with mixed line ends")
-            << std::function([] { return largeText(100 << 20); }) << true;
+            << std::function([] { return largeText(100 << 20); }) << QString();
         QTest::newRow("random bytes without zeros")
-            << std::function([] { return randomBytes(1 << 20, false, 7); }) << true;
+            << std::function([] { return randomBytes(1 << 20, false, 7); }) << QString();
         QTest::newRow("random bytes with zeros")
-            << std::function([] { return randomBytes(1 << 20, true, 8); }) << false;
+            << std::function([] { return randomBytes(1 << 20, true, 8); }) << nul;
         QTest::newRow("random bytes after a UTF-16 mark")
-            << std::function([] { return "\xFF\xFE" + randomBytes(1 << 16, true, 9); }) << false;
+            << std::function([] { return "\xFF\xFE" + randomBytes(1 << 16, true, 9); })
+            << QStringLiteral("The file is UTF-16 text with characters that Windows-1250 cannot "
+                              "store");
+        QTest::newRow("random bytes after a UTF-16 mark, odd length")
+            << std::function([] { return "\xFF\xFE" + randomBytes((1 << 16) + 1, true, 9); })
+            << nul;
     }
     void anyFileOpensWithoutACrash()
     {
         QFETCH(std::function<QByteArray()>, content);
-        QFETCH(bool, opens);
+        QFETCH(QString, refusal);
+        const bool opens = refusal.isEmpty();
         const QString file = path("strange.inf");
         QByteArray expected;
         {
@@ -440,10 +448,10 @@ private Q_SLOTS:
         QCOMPARE(m_dialogsSeen, QStringList{"Otvoriť autorun.inf"});
 
         if (!opens) {
-            QCOMPARE(boxes.texts,
-                     QStringList{QStringLiteral("Cannot open file \"%1\". The file holds zero "
-                                                "bytes, so it is not a single-byte text file.")
-                                     .arg(native(file))});
+            QCOMPARE(
+                boxes.texts,
+                QStringList{
+                    QStringLiteral("Cannot open file \"%1\". %2.").arg(native(file), refusal)});
             QCOMPARE(state(), before);
             return;
         }
