@@ -1,0 +1,73 @@
+#!/usr/bin/env python3
+"""Sums up a verbose CTest log (ctest -V) suite by suite.
+
+    ctest_summary.py <ctest -V log>
+
+For each test: its result and Qt Test's totals line; below it every failed
+function with the lines Qt Test prints about it (actual and expected values,
+location), every skipped function with its reason, and why a test did not
+run. Ends with "N passed, N failed" over the suites; exits 1 when a suite did
+not pass or no suite ran.
+"""
+
+import re
+import sys
+from collections import defaultdict
+
+RESULT = re.compile(r"^\s*\d+/\d+ Test\s+#(\d+): (\S+) \.*\s*(\*{0,3})(.+?)\s+[\d.]+ sec$")
+OUTPUT = re.compile(r"^(\d+): (.*)$")
+NOT_RUN = re.compile(r"^(Could not find executable|Unable to find executable)\s*(.*)$")
+
+
+def main():
+    if len(sys.argv) != 2:
+        print("usage: ctest_summary.py <ctest -V log>", file=sys.stderr)
+        return 2
+    output = defaultdict(list)
+    results = []
+    notes = []
+    with open(sys.argv[1], encoding="utf-8", errors="replace") as log:
+        for line in log:
+            line = line.rstrip("\n")
+            m = RESULT.match(line)
+            if m:
+                results.append((m.group(1), m.group(2), m.group(4).strip()))
+                continue
+            m = OUTPUT.match(line)
+            if m:
+                output[m.group(1)].append(m.group(2))
+                continue
+            m = NOT_RUN.match(line.strip())
+            if m:
+                notes.append(line.strip())
+
+    passed = failed = 0
+    print(f"{'suite':<22} {'result':<12} Qt Test totals")
+    for number, name, status in results:
+        lines = output[number]
+        totals = next((t for t in lines if t.startswith("Totals:")), "")
+        ok = status == "Passed"
+        passed += ok
+        failed += not ok
+        print(f"{name:<22} {status:<12} {totals}")
+        for i, text in enumerate(lines):
+            if text.startswith(("FAIL!", "SKIP ", "XPASS", "QFATAL", "QWARN")):
+                print(f"    {text}")
+                # Qt Test prints the values and the location below a failure.
+                for follow in lines[i + 1 : i + 6]:
+                    if follow.startswith(("   ", "  Loc:", "   Loc:")):
+                        print(f"      {follow.strip()}")
+                    else:
+                        break
+        if status.startswith("Not Run") or not lines:
+            for note in notes:
+                if name in note:
+                    print(f"    {note}")
+    if not results:
+        print("No test ran.")
+    print(f"Windows test suites: {passed} passed, {failed} failed")
+    return 0 if results and failed == 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
