@@ -1,5 +1,5 @@
 # Built for Windows on another system, the tools that run at build time and
-# the tests start under Wine through build-folder/wine-run.sh, which puts the
+# the tests start under Wine through <build>/wine-run.sh, which puts the
 # Qt and MinGW runtime DLLs on Wine's search path and keeps a Wine prefix of
 # the build folder's own.
 find_program(VENDARO_WINE NAMES wine wine64 REQUIRED)
@@ -31,7 +31,12 @@ foreach(dir IN LISTS _vendaro_dll_dirs)
 endforeach()
 set(VENDARO_QT_BIN "${_vendaro_qt_bin}")
 set(VENDARO_WINEPREFIX "${CMAKE_BINARY_DIR}/wine")
-configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-run.sh.in ${CMAKE_BINARY_DIR}/wine-run.sh
-               @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
-               GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+string(REGEX REPLACE ";$" "" VENDARO_WINEPATH "${VENDARO_WINEPATH}")
+foreach(script wine-run.sh wine-qtest.sh)
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/${script}.in ${CMAKE_BINARY_DIR}/${script}
+                   @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+                   GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+endforeach()
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run.sh)
+# Qt Test suites run through wine-qtest.sh, which shows their results.
+set(VENDARO_QTEST_RUNNER ${CMAKE_BINARY_DIR}/wine-qtest.sh)

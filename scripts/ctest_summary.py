@@ -5,8 +5,9 @@
 
 For each test: its result and Qt Test's totals line; below it every failed
 function with the lines Qt Test prints about it (actual and expected values,
-location), every skipped function with its reason, and why a test did not
-run. Ends with "N passed, N failed" over the suites; exits 1 when a suite did
+location), every skipped function with its reason, the warnings of a failed
+suite, and for a suite that
+failed otherwise (did not build, crashed) its last lines. Ends with "N passed, N failed" over the suites; exits 1 when a suite did
 not pass or no suite ran.
 """
 
@@ -50,8 +51,15 @@ def main():
         passed += ok
         failed += not ok
         print(f"{name:<22} {status:<12} {totals}")
+        # Warnings only where the suite failed, each once.
+        shown = ("FAIL!", "SKIP ", "XPASS", "QFATAL") + (() if ok else ("QWARN",))
+        seen = set()
         for i, text in enumerate(lines):
-            if text.startswith(("FAIL!", "SKIP ", "XPASS", "QFATAL", "QWARN")):
+            # The offscreen platform says so for every raise() and grab.
+            if "This plugin does not support" in text:
+                continue
+            if text.startswith(shown) and text not in seen:
+                seen.add(text)
                 print(f"    {text}")
                 # Qt Test prints the values and the location below a failure.
                 for follow in lines[i + 1 : i + 6]:
@@ -59,10 +67,15 @@ def main():
                         print(f"      {follow.strip()}")
                     else:
                         break
-        if status.startswith("Not Run") or not lines:
+        if status.startswith("Not Run"):
             for note in notes:
                 if name in note:
                     print(f"    {note}")
+        elif not ok and not any(t.startswith("FAIL!") for t in lines):
+            # No failed function: what the suite printed last says why.
+            start = next((i + 1 for i, t in enumerate(lines) if t.startswith("Test timeout")), 0)
+            for text in lines[start:][-6:]:
+                print(f"    | {text}")
     if not results:
         print("No test ran.")
     print(f"Windows test suites: {passed} passed, {failed} failed")

@@ -40,7 +40,7 @@ elapsed() { echo $(($(date +%s) - $1)); }
 
 # ---------------------------------------------------------------- deps
 packages=(
-    cmake ninja-build dpkg-dev
+    cmake ninja-build dpkg-dev fonts-dejavu-core
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     wine wine64 libwine-dev
@@ -147,11 +147,22 @@ qt_key() {
 
 qt_prefix() { echo "$cache/qt-$(qt_version | sed 's/[^A-Za-z0-9.]/_/g')-$(qt_key)"; }
 
+# The offscreen platform reads its fonts from Qt's lib/fonts folder (on
+# Windows it asks no system font service); it gets the fonts the Linux tests
+# find through fontconfig.
+qt_offscreen_fonts() {
+    local fonts=$1/lib/fonts
+    [ -f "$fonts/DejaVuSans.ttf" ] && return 0
+    mkdir -p "$fonts"
+    cp /usr/share/fonts/truetype/dejavu/*.ttf "$fonts/"
+}
+
 step_qt() {
     local prefix work src start
     prefix=$(qt_prefix)
     if [ -f "$prefix/.complete" ]; then
         log "Qt for Windows: cached in $prefix"
+        qt_offscreen_fonts "$prefix"
         return 0
     fi
     work=$prefix.work
@@ -180,6 +191,7 @@ step_qt() {
     log "Qt for Windows: built in $(cat "$work/build.time")"
     cmake --install "$work/build" >"$work/install.log" 2>&1 ||
         { tail -n 30 "$work/install.log"; fail "Qt install"; }
+    qt_offscreen_fonts "$prefix"
     {
         echo "qt6-base $(qt_version)"
         echo "configure: ${qt_configure_args[*]} -- ${qt_cmake_args[*]}"
@@ -261,9 +273,11 @@ dll_imports() {
     x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^[[:space:]]*DLL Name: //p'
 }
 
-# A DLL the system brings: one that Wine provides as part of Windows.
+# A DLL the system brings: an API set (api-ms-win-*, which Windows resolves
+# to its own DLLs) or one that Wine provides as part of Windows.
 system_dll() {
     local name=${1,,}
+    case $name in api-ms-win-* | ext-ms-win-*) return 0 ;; esac
     [ -n "$(find /usr/lib/x86_64-linux-gnu/wine/x86_64-windows -maxdepth 1 -iname "$name" -print -quit)" ]
 }
 
@@ -313,12 +327,15 @@ step_zip() {
     for dll in "${bundled[@]}"; do
         cp "$dll" "$stage/"
     done
+    # Symbols serve no user: stripped, the zip is about half the size.
+    find "$stage" -iname '*.dll' -exec x86_64-w64-mingw32-strip --strip-unneeded {} +
     # Qt's own Slovak texts (its dialogs and context menus), where the
     # program looks for them: translations/ beside the executable.
-    local qm=/usr/share/qt6/translations/qtbase_sk.qm qm_version
+    local qm=/usr/share/qt6/translations/qtbase_sk.qm qm_version qt_upstream
     qm_version=$(dpkg-query -W -f='${Version}' qt6-translations-l10n)
-    [ "${qm_version%%+*}" = "$(qt_version | sed 's/+.*//')" ] ||
-        fail "qtbase_sk.qm is of Qt $qm_version, the cross-built Qt is $(qt_version)"
+    qt_upstream=$(qt_version)
+    [ "${qm_version%%[-+]*}" = "${qt_upstream%%[-+]*}" ] ||
+        fail "qtbase_sk.qm is of Qt $qm_version, the cross-built Qt is $qt_upstream"
     mkdir -p "$stage/translations"
     cp "$qm" "$stage/translations/"
     (cd "$build/zip" && zip -q -X -r -9 "$zip" vendaro2)
