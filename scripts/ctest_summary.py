@@ -1,14 +1,14 @@
 #!/usr/bin/env python3
 """Sums up a verbose CTest log (ctest -V) suite by suite.
 
-    ctest_summary.py <ctest -V log>
+    ctest_summary.py <ctest -V log> [<counts file>]
 
 For each test: its result and Qt Test's totals line; below it every failed
 function with the lines Qt Test prints about it (actual and expected values,
 location), every skipped function with its reason, the warnings of a failed
-suite, and for a suite that
-failed otherwise (did not build, crashed) its last lines. Ends with "N passed, N failed" over the suites; exits 1 when a suite did
-not pass or no suite ran.
+suite, and for a suite that failed otherwise (did not build, crashed) its last
+lines. Ends with "N passed, N failed" over the suites, which also go to the
+counts file as "N N"; exits 1 when a suite did not pass or no suite ran.
 """
 
 import re
@@ -21,8 +21,8 @@ NOT_RUN = re.compile(r"^(Could not find executable|Unable to find executable)\s*
 
 
 def main():
-    if len(sys.argv) != 2:
-        print("usage: ctest_summary.py <ctest -V log>", file=sys.stderr)
+    if len(sys.argv) not in (2, 3):
+        print("usage: ctest_summary.py <ctest -V log> [<counts file>]", file=sys.stderr)
         return 2
     output = defaultdict(list)
     results = []
@@ -78,7 +78,10 @@ def main():
                 print(f"    | {text}")
     if not results:
         print("No test ran.")
-    print(f"Windows test suites: {passed} passed, {failed} failed")
+    print(f"Test suites under Wine: {passed} passed, {failed} failed")
+    if len(sys.argv) == 3:
+        with open(sys.argv[2], "w", encoding="ascii") as counts:
+            counts.write(f"{passed} {failed}\n")
     return 0 if results and failed == 0 else 1
 
 

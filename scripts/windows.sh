@@ -13,6 +13,12 @@
 #              through the native dialogs, takes a screenshot
 #   zip        packs build-windows/vendaro2-windows-x64.zip and starts the
 #              unpacked copy under Wine
+#   ci         all the steps, then one closing line "Windows: N passed, N
+#              failed" over the test suites and the build, resources, scenario
+#              and zip checks
+#
+# A failed step does not stop the ones after it (except deps and qt, which
+# all need); the script fails when any step failed, and names it.
 #
 # Qt is built from Debian's own source of the installed Qt version and kept in
 # ${VENDARO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vendaro2}/qt-<version>-<key>,
@@ -231,12 +237,14 @@ step_build() {
         >"$build/build-program.log" 2>&1 || { grep -E 'error|Error' "$build/build-program.log" | head -n 40; fail "building vendaro2.exe"; }
     log "Building the tests (log: build-windows/build-tests.log)"
     # Every target that can be built is, so one failing suite hides no other.
+    local status=0
     if ! nice -n "$nice_level" cmake --build "$build" --parallel "$jobs" -- -k 0 >"$build/build-tests.log" 2>&1; then
-        log "Some targets did not build; their errors:"
+        log "Some targets did not build (build-windows/build-tests.log); their errors:"
         grep -E '(error|Error)[: ]' "$build/build-tests.log" | grep -v '^ninja: build stopped' | sort -u | head -n 60
-        build_failed=1
+        status=1
     fi
     log "Built in $(elapsed "$start") s"
+    return $status
 }
 
 # ---------------------------------------------------------------- resources
@@ -253,11 +261,14 @@ step_tests() {
     [ -f "$build/CTestTestfile.cmake" ] || fail "no build-windows/: run the build step first"
     start=$(date +%s)
     log "Running the test suites under Wine (log: build-windows/tests.log)"
-    # A suite whose executable did not build shows as "Not Run": a failure.
+    # A suite whose executable did not build fails with "not built".
+    local status=0
+    rm -f "$build/tests.counts"
     (cd "$build" && nice -n "$nice_level" ctest -V --timeout 600 --no-tests=error) >"$build/tests.log" 2>&1 ||
-        tests_failed=1
-    python3 "$root/scripts/ctest_summary.py" "$build/tests.log" || tests_failed=1
+        status=1
+    python3 "$root/scripts/ctest_summary.py" "$build/tests.log" "$build/tests.counts" || status=1
     log "Tests ran for $(elapsed "$start") s"
+    return $status
 }
 
 # ---------------------------------------------------------------- scenario
@@ -366,33 +377,74 @@ stop_wine() {
 }
 trap stop_wine EXIT
 
-build_failed=0
-tests_failed=0
-timings=()
+# Each step runs in a shell of its own that stops at its first error; the
+# steps after a failed one still run where they can (a failed check does not
+# hide the others), except after deps and qt, which everything needs.
+results=()
+failed_steps=()
+declare -A outcome=()
 run_step() {
-    local t0=$SECONDS
-    "step_$1"
-    timings+=("$(printf '%-10s %5d s' "$1" $((SECONDS - t0)))")
+    local t0=$SECONDS status
+    set +e
+    (
+        set -e
+        "step_$1"
+    )
+    status=$?
+    set -e
+    results+=("$(printf '%-10s %-7s %5d s' "$1" "$([ $status -eq 0 ] && echo ok || echo FAILED)" $((SECONDS - t0)))")
+    [ $status -eq 0 ] || failed_steps+=("$1")
+    outcome[$1]=$status
+    return $status
 }
 
 all_steps=(deps qt build resources tests scenario zip)
 steps=("$@")
 [ ${#steps[@]} -gt 0 ] || steps=(all)
 for s in "${steps[@]}"; do
-    case " all ${all_steps[*]} " in
+    case " all ci ${all_steps[*]} " in
     *" $s "*) ;;
-    *) fail "unknown step '$s'; the steps: all ${all_steps[*]}" ;;
+    *) fail "unknown step '$s'; the steps: all ci ${all_steps[*]}" ;;
     esac
 done
+ci=no
 for s in "${steps[@]}"; do
-    if [ "$s" = all ]; then
-        for a in "${all_steps[@]}"; do run_step "$a"; done
-    else
-        run_step "$s"
-    fi
+    case $s in
+    all | ci)
+        [ "$s" = ci ] && ci=yes
+        for a in "${all_steps[@]}"; do
+            if ! run_step "$a" && { [ "$a" = deps ] || [ "$a" = qt ]; }; then
+                break
+            fi
+        done
+        ;;
+    *) run_step "$s" || true ;;
+    esac
 done
-log "Time per step:"
-printf '   %s\n' "${timings[@]}"
-[ $build_failed -eq 0 ] || fail "some targets did not build (build-windows/build-tests.log)"
-[ $tests_failed -eq 0 ] || fail "some test suites failed under Wine (build-windows/tests.log)"
+
+log "Steps:"
+printf '   %s\n' "${results[@]}"
+if [ "$ci" = yes ]; then
+    # One closing line over every Windows check: each test suite, and the
+    # build, resources, scenario and zip steps; a check that could not run
+    # counts as failed.
+    passed=0
+    failed=0
+    if [ -n "${outcome[tests]:-}" ] && [ -s "$build/tests.counts" ]; then
+        read -r passed failed <"$build/tests.counts"
+    else
+        echo "not run: the test suites" >&2
+        failed=1
+    fi
+    for a in build resources scenario zip; do
+        if [ "${outcome[$a]:-}" = 0 ]; then
+            passed=$((passed + 1))
+        else
+            [ -n "${outcome[$a]:-}" ] || echo "not run: the $a step" >&2
+            failed=$((failed + 1))
+        fi
+    done
+    echo "Windows: $passed passed, $failed failed"
+fi
+[ ${#failed_steps[@]} -eq 0 ] || fail "steps failed: ${failed_steps[*]}"
 log "Windows: done"

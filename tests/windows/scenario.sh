@@ -82,12 +82,25 @@ no_window() { ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
 has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 focused() { wait_until "the keyboard focus in window $1" has_focus "$1"; }
 
-# Makes the window active, as a click on its title bar would. Under Wine with
-# openbox the main window is not made active again when a native dialog
-# closes (the focus goes to the window manager), nor always at the start.
+# Makes the window active, as the user would. Under Wine with openbox the
+# main window is not made active again when a native dialog closes (the focus
+# goes to the window manager), nor always at the start, and a request to
+# activate it is at times lost while Wine is busy: it is asked again every
+# second, and from the fifth time on the user clicks the empty end of its
+# menu bar as well.
 activate() {
-    timeout 20 xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true
-    focused "$1"
+    local tries=0 until_time
+    until has_focus "$1"; do
+        [ "$SECONDS" -lt "$limit" ] || fail "timed out waiting for the keyboard focus in window $1"
+        program_running || fail "the program ended while waiting for the focus"
+        tries=$((tries + 1))
+        xdotool windowactivate "$1" >/dev/null 2>&1 || true
+        [ $tries -lt 5 ] || xdotool mousemove --window "$1" 500 8 click 1
+        until_time=$((SECONDS + 1))
+        until has_focus "$1" || [ "$SECONDS" -ge "$until_time" ]; do
+            sleep 0.1
+        done
+    done
 }
 
 # The Windows path of a file here: Wine's drive Z: is the root folder.
