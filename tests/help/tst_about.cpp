@@ -32,8 +32,8 @@ class TestAbout : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { startProgram(); }
-    void cleanup() { endProgram(); }
+    void init() { initProgram(); }
+    void cleanup() { cleanupProgram(); }
 
     void aboutBoxReturnsToItsOpener_data()
     {

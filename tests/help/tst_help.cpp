@@ -42,8 +42,8 @@ class TestHelp : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { startProgram(); }
-    void cleanup() { endProgram(); }
+    void init() { initProgram(); }
+    void cleanup() { cleanupProgram(); }
 
     void windowHasItsShape()
     {

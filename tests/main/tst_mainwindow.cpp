@@ -1,7 +1,8 @@
 // The main window: start-up, views, tool bar, file commands, edit actions
 // and the reach of its shortcuts.
-#include "../common/windowset.h"
 #include "main/documentfile.h"
+#include "support/files.h"
+#include "support/program.h"
 
 #include <QClipboard>
 #include <QFileDialog>
@@ -13,11 +14,6 @@
 
 using namespace vendaro;
 using namespace testing;
-
-namespace
-{
-
-} // namespace
 
 class TestMainWindow : public QObject
 {
@@ -50,18 +46,10 @@ private Q_SLOTS:
             m_dialogsSeen << dialog->windowTitle() + u'|' + QFileInfo(offered.value(0)).fileName();
             return m_dialogAnswers.isEmpty() ? QString() : m_dialogAnswers.takeFirst();
         });
-        createWindows();
     }
-    void cleanupTestCase()
-    {
-        destroyWindows();
-        TForm1::setDialogRunner({});
-    }
-    void init()
-    {
-        Form1->activateWindow();
-        QTRY_COMPARE(QApplication::activeWindow(), Form1);
-    }
+    void cleanupTestCase() { TForm1::setDialogRunner({}); }
+    void init() { initProgram(); }
+    void cleanup() { cleanupProgram(); }
 
     void startsInStartView()
     {
@@ -181,7 +169,7 @@ private Q_SLOTS:
         // Saved in the start view: the hidden editor's (empty) text.
         answerDialogs({path("empty")});
         QTest::keyClick(Form1, Qt::Key_S, Qt::ControlModifier);
-        QCOMPARE(readAll(path("empty")), QByteArray());
+        QCOMPARE(rawBytes(path("empty")), QByteArray());
         QVERIFY(!documentState.needsFileName);
         QCOMPARE(documentState.currentFileName, path("empty"));
     }
@@ -189,7 +177,7 @@ private Q_SLOTS:
     void openNormalisesAndSaveWritesBack()
     {
         const QString file = path("autorun.inf");
-        writeAll(file, "[autorun]\nopen=a.exe\rlabel=\x8a\xe1r\r\n");
+        putBytes(file, "[autorun]\nopen=a.exe\rlabel=\x8a\xe1r\r\n");
         documentState = {};
         setDocument("old", MainView::StartView);
         answerDialogs({file});
@@ -213,7 +201,7 @@ private Q_SLOTS:
         answerDialogs({});
         Form1->Uloi1->trigger();
         QVERIFY(m_dialogsSeen.isEmpty());
-        QCOMPARE(readAll(file), QByteArray("[autorun]\r\nopen=a.exe\r\nlabel=\x8a\xe1r\r\n"));
+        QCOMPARE(rawBytes(file), QByteArray("[autorun]\r\nopen=a.exe\r\nlabel=\x8a\xe1r\r\n"));
 
         // The open dialog offers the path chosen last.
         answerDialogs({QString()});
@@ -225,7 +213,7 @@ private Q_SLOTS:
     void openAnEmptyFile()
     {
         const QString file = path("empty.inf");
-        writeAll(file, "");
+        putBytes(file, "");
         documentState = {};
         setDocument("x", MainView::StartView);
         answerDialogs({file});
@@ -286,7 +274,7 @@ private Q_SLOTS:
         setDocument("a\r\n");
         answerDialogs({path("noext")});
         Form1->BitBtn2->click();
-        QCOMPARE(readAll(path("noext")), QByteArray("a\r\n"));
+        QCOMPARE(rawBytes(path("noext")), QByteArray("a\r\n"));
         QVERIFY(!QFile::exists(path("noext.inf")));
     }
 
@@ -404,7 +392,7 @@ private Q_SLOTS:
         showWindow(Form4);
         QTRY_COMPARE(QApplication::activeWindow(), Form4);
         QTest::keyClick(Form4, Qt::Key_S, Qt::ControlModifier);
-        QCOMPARE(readAll(file), QByteArray("saved from help\r\n"));
+        QCOMPARE(rawBytes(file), QByteArray("saved from help\r\n"));
 
         // Alt+S there opens the main window's file menu.
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : Form4,
