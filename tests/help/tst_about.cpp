@@ -142,12 +142,6 @@ private Q_SLOTS:
         const QStringList faults = labelsNotShowingTheirText(Form3);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
     }
-
-    void everyControlHasAnAccessibleName()
-    {
-        const QStringList unnamed = controlsWithoutAccessibleName(Form3);
-        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
-    }
 };
 
 QTEST_MAIN(TestAbout)

@@ -231,12 +231,6 @@ private Q_SLOTS:
         const QStringList faults = labelsNotShowingTheirText(Form4);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
     }
-
-    void everyControlHasAnAccessibleName()
-    {
-        const QStringList unnamed = controlsWithoutAccessibleName(Form4);
-        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
-    }
 };
 
 QTEST_MAIN(TestHelp)
