@@ -51,7 +51,7 @@ drag_file() {
     local file=$1 target=$2 x=$3 y=$4 source_pid source
     source_log="$folder/dragsource.log"
     : >"$source_log"
-    "$drag_source" "$file" >"$source_log" 2>"$folder/dragsource.err" &
+    QT_QPA_PLATFORM=xcb "$drag_source" "$file" >"$source_log" 2>"$folder/dragsource.err" &
     source_pid=$!
     wait_until "the drag source" find_drag_source
     source=$found
