@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QToolTip>
+#include <memory>
 
 using namespace vendaro;
 using namespace testing;
@@ -19,11 +20,11 @@ class TestMainWindow : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
+    std::unique_ptr<QTemporaryDir> m_dir; // a fresh folder for each test
     QStringList m_dialogAnswers; // paths the file dialogs "choose"; "" cancels
     QStringList m_dialogsSeen;   // title and offered file of every dialog run
 
-    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QString path(const QString &name) const { return m_dir->filePath(name); }
 
     void answerDialogs(QStringList answers)
     {
@@ -40,7 +41,6 @@ class TestMainWindow : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
         TForm1::setDialogRunner([this](QFileDialog *dialog) {
             const QStringList offered = dialog->selectedFiles();
             m_dialogsSeen << dialog->windowTitle() + u'|' + QFileInfo(offered.value(0)).fileName();
@@ -48,7 +48,13 @@ private Q_SLOTS:
         });
     }
     void cleanupTestCase() { TForm1::setDialogRunner({}); }
-    void init() { initProgram(); }
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        answerDialogs({});
+        initProgram();
+    }
     void cleanup() { cleanupProgram(); }
 
     void startsInStartView()
@@ -164,7 +170,7 @@ private Q_SLOTS:
         QCOMPARE(m_dialogsSeen, QStringList{"Uložiť autorun.inf|Autorun.inf"});
         QVERIFY(documentState.needsFileName);
         QVERIFY(documentState.currentFileName.isEmpty());
-        QVERIFY(QDir(m_dir.path()).entryList(QDir::Files).isEmpty());
+        QVERIFY(QDir(m_dir->path()).entryList(QDir::Files).isEmpty());
 
         // Saved in the start view: the hidden editor's (empty) text.
         answerDialogs({path("empty")});
