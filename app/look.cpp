@@ -1,7 +1,5 @@
 #include "app/look.h"
 
-#include "app/language.h"
-#include "app/pictures.h"
 #include "app/textfields.h"
 
 #include <QApplication>
@@ -9,95 +7,12 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
-#include <QIconEngine>
 #include <QLabel>
-#include <QPainter>
-#include <QProxyStyle>
 #include <QPushButton>
-#include <QStyleOption>
 #include <cmath>
 
 namespace vendaro
 {
-
-namespace
-{
-
-// A standard icon the application's style makes only when it is first
-// drawn. The menu bar asks for the icon of its overflow button as it is
-// built, without a style option; making it at once would load every image
-// plug-in, only to learn the format of a picture that the main window's short
-// menu bar never shows.
-class IconOnFirstUse : public QIconEngine
-{
-public:
-    explicit IconOnFirstUse(QStyle::StandardPixmap which) : m_which(which) {}
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
-    {
-        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
-    }
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return icon().pixmap(size, mode, state);
-    }
-    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return icon().actualSize(size, mode, state);
-    }
-    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
-    {
-        return icon().availableSizes(mode, state);
-    }
-    QIconEngine *clone() const override { return new IconOnFirstUse(*this); }
-    QString key() const override { return QStringLiteral("IconOnFirstUse"); }
-
-private:
-    const QIcon &icon()
-    {
-        if (m_icon.isNull()) {
-            // With an option the style makes the icon itself (see below).
-            QStyleOption option;
-            option.direction = QGuiApplication::layoutDirection();
-            m_icon = QApplication::style()->standardIcon(m_which, &option);
-        }
-        return m_icon;
-    }
-
-    QStyle::StandardPixmap m_which;
-    QIcon m_icon;
-};
-
-class ProgramStyle : public QProxyStyle
-{
-public:
-    QIcon standardIcon(StandardPixmap which, const QStyleOption *option,
-                       const QWidget *widget) const override
-    {
-        if (which == SP_ToolBarHorizontalExtensionButton && !option)
-            return QIcon(new IconOnFirstUse(which));
-        return QProxyStyle::standardIcon(which, option, widget);
-    }
-};
-
-} // namespace
-
-void prepareApplication()
-{
-    QApplication::setStyle(new ProgramStyle);
-    QApplication::setApplicationName(QStringLiteral("vendaro2"));
-    QApplication::setApplicationVersion(QStringLiteral("2.0.1.32"));
-    // The desktop's task bar and switcher find the program's name and icon
-    // in its desktop entry.
-    QGuiApplication::setDesktopFileName(QStringLiteral("example.tatra.vendaro2"));
-    installSlovak();
-    QApplication::setWindowIcon(QIcon(picture(QStringLiteral(":/assets/vendaro2.png"))));
-    // The main window decides when the program ends.
-    QApplication::setQuitOnLastWindowClosed(false);
-    // A window made before its first display, as a file dialog is to be
-    // given its owner, does not make its sibling controls native windows.
-    QApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
-    installApplicationFonts();
-}
 
 namespace
 {
@@ -182,45 +97,6 @@ void prepareWindow(QWidget *window)
         }
     }
     guardLineEdits(window);
-}
-
-namespace
-{
-
-class FirstPolish : public QObject
-{
-public:
-    FirstPolish(QWidget *window, std::function<void()> finish)
-        : QObject(window), m_finish(std::move(finish))
-    {
-        window->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched != parent())
-            return false;
-        // Qt asks every new window to polish itself at the first turn of
-        // the event loop; a hidden one is polished when it is shown instead.
-        if (event->type() == QEvent::PolishRequest)
-            return true;
-        if (event->type() == QEvent::Polish) {
-            watched->removeEventFilter(this);
-            std::exchange(m_finish, nullptr)();
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> m_finish;
-};
-
-} // namespace
-
-void whenFirstPolished(QWidget *window, std::function<void()> finish)
-{
-    new FirstPolish(window, std::move(finish));
 }
 
 void fitLabelToText(QLabel *label)

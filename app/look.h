@@ -1,19 +1,14 @@
-// The program's look: its style and fonts, and what readies a window built
+// The program's look: its fonts, and what readies a window built
 // from its form for display (fonts, buttons, fields, label sizes).
 #pragma once
 
 #include <QFont>
 #include <QWidget>
-#include <functional>
 
 class QLabel;
 
 namespace vendaro
 {
-
-// Gives the application its style, name and icon, leaves the end of the
-// program to the main window and installs the fonts.
-void prepareApplication();
 
 // Makes Tahoma (the system's, or Wine's where the system has none) the
 // program's font, 8 pt at 96 dots per inch (11 pixels), and maps Lucida
@@ -30,12 +25,6 @@ QFont windowFont(QFont font);
 // focused push button (no button is a default or cancel button), and every
 // single-line field keeps to the code page and to one line.
 void prepareWindow(QWidget *window);
-
-// Runs `finish` once, when `window` is first polished: just before it is
-// first shown, or first drawn into a picture. Windows made hidden at start
-// leave to it the work that only their display needs, such as decoding
-// pictures and fitting labels to their text, so the program starts sooner.
-void whenFirstPolished(QWidget *window, std::function<void()> finish);
 
 // Makes a label one line as large as its text, with room above the text for
 // the accents of capital letters where the font's ascent leaves none.

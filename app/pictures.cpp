@@ -1,12 +1,11 @@
 #include "app/pictures.h"
 
-#include "app/bakedpictures.h"
+#include "app/startup.h"
 
 #include <QAbstractButton>
 #include <QHash>
 #include <QImageReader>
 #include <QLabel>
-#include <QStringView>
 
 namespace vendaro
 {
@@ -16,13 +15,8 @@ namespace
 
 QImage readPicture(const QString &path)
 {
-    for (int i = 0; i < bakedPictureCount; ++i) {
-        const BakedPicture &baked = bakedPictures[i];
-        if (QStringView(baked.path) == path)
-            return QImage(reinterpret_cast<const uchar *>(baked.pixels), baked.width, baked.height,
-                          baked.opaque ? QImage::Format_RGB32
-                                       : QImage::Format_ARGB32_Premultiplied);
-    }
+    if (QImage baked = bakedPicture(path); !baked.isNull())
+        return baked;
     QImageReader reader(path, path.section(u'.', -1).toLatin1());
     reader.setAutoDetectImageFormat(false);
     return reader.read();

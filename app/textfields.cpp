@@ -30,34 +30,9 @@ bool isLineBreak(QChar c)
 CodePageMemo::CodePageMemo(QWidget *parent) : QPlainTextEdit(parent)
 {
     viewport()->setMouseTracking(true);
-    connect(document(), &QTextDocument::contentsChange, this, &CodePageMemo::applyPendingFont);
-}
-
-// The editor starts hidden and empty. Laying out its empty document again in
-// the font the form gives it would only slow the program's start, so the
-// document takes the font when the editor is first shown, or as soon as it
-// holds text, whichever comes first.
-void CodePageMemo::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::FontChange && !m_shown && document()->isEmpty()) {
-        QAbstractScrollArea::changeEvent(event);
-        m_fontPending = true;
-        return;
-    }
-    QPlainTextEdit::changeEvent(event);
-}
-
-void CodePageMemo::showEvent(QShowEvent *event)
-{
-    m_shown = true;
-    applyPendingFont();
-    QPlainTextEdit::showEvent(event);
-}
-
-void CodePageMemo::applyPendingFont()
-{
-    if (std::exchange(m_fontPending, false))
-        document()->setDefaultFont(font());
+    // The editor starts hidden and empty: its document is laid out in the
+    // form's font only when it is shown or given text.
+    deferEditorFont(this);
 }
 
 void CodePageMemo::keyPressEvent(QKeyEvent *event)

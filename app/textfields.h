@@ -25,8 +25,6 @@ Q_SIGNALS:
     void mouseMove();
 
 protected:
-    void changeEvent(QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -34,12 +32,6 @@ protected:
     void dropEvent(QDropEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     void insertFromMimeData(const QMimeData *source) override;
-
-private:
-    void applyPendingFont();
-
-    bool m_shown = false;       // shown at least once
-    bool m_fontPending = false; // the document does not have the font yet
 };
 
 // Single-line fields: besides the code page, a pasted text keeps only its

@@ -1,13 +1,9 @@
-// Start-up: the application, its title and fonts, the four windows in their
-// order, then the event loop until the main window closes. A file named on
-// the command line (the desktop's "Open With") is opened as Open would.
-#include "app/appshell.h"
-#include "app/windowset.h"
-#include "main/main.h"
+// The program: the start (app/startup.h), then the event loop until the main
+// window closes. A file named on the command line (the desktop's "Open
+// With") is opened as Open would.
+#include "app/startup.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
-#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 
@@ -40,27 +36,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     QApplication app(argc, argv);
-    vendaro::prepareApplication();
-
-    vendaro::createWindowSet();
-
-    QCommandLineParser parser;
-    parser.addPositionalArgument(QStringLiteral("súbor"),
-                                 QStringLiteral("Súbor autorun.inf, ktorý sa otvorí."),
-                                 QStringLiteral("[súbor]"));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.process(app);
-
-    vendaro::showWindow(Form1);
-    if (const QStringList files = parser.positionalArguments(); !files.isEmpty()) {
-        // Once the window is up, so that a failure shows over it.
-        QTimer::singleShot(0, Form1, [path = files.front()] {
-            vendaro::runCommand([&path] { Form1->openDocument(path); });
-        });
-    }
+    vendaro::startProgram(QApplication::arguments());
     const int result = app.exec();
-
-    vendaro::destroyWindowSet();
+    vendaro::endProgram();
     return result;
 }

@@ -65,7 +65,7 @@ void prepareFocus(QWidget *window)
 
 // The window's QWindow, made now if the window has never been shown. (A
 // window with a parent, such as a file dialog, leaves its siblings without
-// native windows: see prepareApplication().)
+// native windows: see startProgram().)
 QWindow *windowHandleOf(QWidget *window)
 {
     if (!window->windowHandle())
@@ -336,11 +336,6 @@ void setMainWindow(QWidget *window)
 {
     g_mainWindow = window;
     Minimiser::watch(window);
-}
-
-QWidget *mainWindow()
-{
-    return g_mainWindow;
 }
 
 void placeFrame(QWidget *window, const std::function<QPoint(QSize frame)> &where)

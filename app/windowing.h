@@ -13,7 +13,6 @@ namespace vendaro
 // The main window, over whose frame the other windows are centred, and
 // whose minimising minimises the whole program.
 void setMainWindow(QWidget *window);
-QWidget *mainWindow();
 
 // Shows a window without blocking the others: at its first display centred
 // over the main window's frame (left and top never negative), later where it

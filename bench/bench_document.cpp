@@ -9,7 +9,6 @@
 #include "sampledocument.h"
 
 #include "app/appshell.h"
-#include "app/windowset.h"
 #include "main/documentfile.h"
 #include "main/documenttext.h"
 #include "main/main.h"
@@ -140,9 +139,7 @@ int main(int argc, char *argv[])
     const QString latin1Text = QString::fromLatin1(sample);
 
     // The program's windows, as at start, with the main window on screen.
-    vendaro::installApplicationFonts();
-    vendaro::createWindowSet();
-    vendaro::showWindow(Form1);
+    vendaro::startProgram();
     QString chosenPath = documentPath; // what the open dialog "chooses"
     TForm1::setDialogRunner([&](QFileDialog *) { return chosenPath; });
 
@@ -315,6 +312,6 @@ int main(int argc, char *argv[])
     for (const QString &text : std::as_const(refusals))
         std::printf("shown: %s\n", qPrintable(text));
 
-    vendaro::destroyWindowSet();
+    vendaro::endProgram();
     return 0;
 }

@@ -1,5 +1,5 @@
-// The program as it starts (the same steps as app/vendaro2.cpp), ended by the
-// main window's first paint on the screen:
+// The program as it starts (vendaro::startProgram, as app/vendaro2.cpp starts
+// it), ended by the main window's first paint on the screen:
 //   probe_program startup          start-up, exits after the first paint
 //   probe_program memory <file>    opens the file through the Open command,
 //                                  prints "peak-KiB current-KiB
@@ -17,7 +17,6 @@
 #include "probe.h"
 
 #include "app/appshell.h"
-#include "app/windowset.h"
 #include "main/documenttext.h"
 #include "main/main.h"
 
@@ -41,11 +40,7 @@ int main(int argc, char *argv[])
     const bench::Phases phase;
     QApplication app(argc, argv);
     phase("application");
-    vendaro::prepareApplication();
-    phase("icon and fonts");
-
-    vendaro::createWindowSet();
-    phase("four windows");
+    vendaro::startProgram({}, phase);
 
     if (mode == "memory") {
         TForm1::setDialogRunner([file](QFileDialog *) { return file; });
@@ -76,8 +71,6 @@ int main(int argc, char *argv[])
                                [keys] { bench::measureTyping(Form1->Memo1, keys, 3000); });
         });
     }
-    vendaro::showWindow(Form1);
-    phase("shown");
     if (mode == "startup")
         new bench::AfterFirstFrame(Form1, [&phase] {
             phase("first paint of Form1 on screen");

@@ -2,7 +2,6 @@
 
 #include "app/appshell.h"
 #include "app/clicklabel.h"
-#include "app/pictures.h"
 #include "help/openweb.h"
 #include "help/weblinks.h"
 
@@ -33,11 +32,7 @@ TForm3::TForm3(QWidget *parent) : QWidget(parent)
     const QList<QLabel *> labels = {Label1, Label2, Label3, Label4, Label5, Label6, Label7};
     for (QLabel *label : labels)
         label->setAccessibleName(label->text());
-    whenFirstPolished(this, [this, labels] {
-        loadPictures(this);
-        for (QLabel *label : labels)
-            fitLabelToText(label);
-    });
+    finishAtFirstDisplay(this, labels);
 }
 
 void TForm3::Button1Click()

@@ -2,7 +2,6 @@
 
 #include "app/appshell.h"
 #include "app/clicklabel.h"
-#include "app/pictures.h"
 #include "help/about.h"
 #include "help/openweb.h"
 #include "help/weblinks.h"
@@ -53,11 +52,7 @@ TForm4::TForm4(QWidget *parent) : QWidget(parent)
     for (QLabel *label : labels)
         label->setAccessibleName(label->text());
     // Every text label is one line as wide as its text, in the final fonts.
-    whenFirstPolished(this, [this, labels] {
-        loadPictures(this);
-        for (QLabel *label : labels)
-            fitLabelToText(label);
-    });
+    finishAtFirstDisplay(this, labels);
     PageControl1->tabBar()->setFocus();
 }
 

@@ -179,33 +179,29 @@ void TForm1::setDialogRunner(DialogRunner runner)
     g_dialogRunner = std::move(runner);
 }
 
-// The file dialogs are made at their first use: a file dialog starts
-// reading folders as soon as it exists, which would slow the start.
 QFileDialog *TForm1::openDialog()
 {
-    if (!OpenDialog1) {
-        OpenDialog1 = new QFileDialog(this, QStringLiteral("Otvoriť autorun.inf"));
-        OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-        OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-        OpenDialog1->setFileMode(QFileDialog::AnyFile); // the file need not exist
-        OpenDialog1->setNameFilter(AutorunFilter);
-        OpenDialog1->selectFile(m_openOffered);
-    }
-    return OpenDialog1;
+    return fileDialogAtFirstUse(OpenDialog1, this, [this](QFileDialog *dialog) {
+        dialog->setObjectName(QStringLiteral("OpenDialog1"));
+        dialog->setWindowTitle(QStringLiteral("Otvoriť autorun.inf"));
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        dialog->setFileMode(QFileDialog::AnyFile); // the file need not exist
+        dialog->setNameFilter(AutorunFilter);
+        dialog->selectFile(m_openOffered);
+    });
 }
 
 QFileDialog *TForm1::saveDialog()
 {
-    if (!SaveDialog1) {
-        SaveDialog1 = new QFileDialog(this, QStringLiteral("Uložiť autorun.inf"));
-        SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
-        SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-        SaveDialog1->setFileMode(QFileDialog::AnyFile);
-        SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
-        SaveDialog1->setNameFilter(AutorunFilter);
-        SaveDialog1->setDefaultSuffix(QString());
-    }
-    return SaveDialog1;
+    return fileDialogAtFirstUse(SaveDialog1, this, [](QFileDialog *dialog) {
+        dialog->setObjectName(QStringLiteral("SaveDialog1"));
+        dialog->setWindowTitle(QStringLiteral("Uložiť autorun.inf"));
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setFileMode(QFileDialog::AnyFile);
+        dialog->setOption(QFileDialog::DontConfirmOverwrite);
+        dialog->setNameFilter(AutorunFilter);
+        dialog->setDefaultSuffix(QString());
+    });
 }
 
 QString TForm1::runDialog(QFileDialog *dialog)

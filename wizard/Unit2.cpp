@@ -67,6 +67,8 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent)
     Image1->setAccessibleName(QStringLiteral("Pozadie"));
     Image2->setAccessibleName(QStringLiteral("Pomoc"));
     PageControl1->setAccessibleName(QStringLiteral("Kroky sprievodcu"));
+    for (int i = 0; i < PageControl1->count(); ++i)
+        PageControl1->widget(i)->setAccessibleName(PageControl1->tabText(i));
     whenFirstPolished(this, [this] {
         for (QLabel *label : findChildren<QLabel *>())
             if (label != Image1 && label != Image2)

@@ -1,6 +1,8 @@
-#include "../common/child.h"
 #include "main/codepage.h"
 #include "main/documentfile.h"
+#include "support/child.h"
+#include "support/files.h"
+#include "support/suite.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,9 +10,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <QDataStream>
-
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
@@ -21,41 +20,14 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace vendaro;
-using testing::inChild;
+using namespace testing;
 
 namespace
 {
-
-QByteArray rawBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return file.readAll();
-}
-
-void putBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QString nativeAbsolute(const QString &path)
-{
-    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-}
-
-QStringList folderEntries(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                  QDir::NoDotAndDotDot);
-}
 
 QByteArray utf16(char16_t mark, const QString &text)
 {
@@ -76,24 +48,15 @@ QByteArray utf16(char16_t mark, const QString &text)
 QString messageInChild(rlim_t fileSizeLimit, bool noFreeDescriptor,
                        const std::function<void()> &work)
 {
-    const QStringList report = inChild([&] {
-        if (fileSizeLimit != RLIM_INFINITY) {
-            std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{fileSizeLimit, fileSizeLimit};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-        }
-        if (noFreeDescriptor) {
-            // The next descriptor would be this one: allow none above it.
-            const int next = ::dup(0);
-            ::close(next);
-            rlimit limit;
-            ::getrlimit(RLIMIT_NOFILE, &limit);
-            limit.rlim_cur = rlim_t(next);
-            ::setrlimit(RLIMIT_NOFILE, &limit);
-        }
+    const auto run = [&] {
+        if (noFreeDescriptor && !leaveNoFreeDescriptor())
+            return QStringList{"<descriptors could not be limited>"};
         work();
         return QStringList();
-    });
+    };
+    const QStringList report = fileSizeLimit == RLIM_INFINITY
+                                   ? inChild(run)
+                                   : inChild(qint64(fileSizeLimit), run);
     return report.value(0, QStringLiteral("<no error>"));
 }
 
@@ -348,16 +311,8 @@ void TestDocumentFile::readWithinAMemoryLimit()
     putBytes(path("large.inf"), QByteArray(64 << 20, 'a'));
     constexpr qint64 Headroom = qint64(256) << 20;
     const QStringList report = inChild([&] {
-        QFile status(QStringLiteral("/proc/self/status"));
-        if (!status.open(QIODevice::ReadOnly))
-            return QStringList{"<no /proc/self/status>"};
-        qint64 used = 0;
-        for (const QByteArray &line : status.readAll().split('\n'))
-            if (line.startsWith("VmSize:"))
-                used = line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
-        const rlimit limit{rlim_t(used + Headroom), rlim_t(used + Headroom)};
-        if (::setrlimit(RLIMIT_AS, &limit) != 0)
-            return QStringList{"<setrlimit failed>"};
+        if (!limitAddressSpace(Headroom))
+            return QStringList{"<no limit>"};
         QStringList report{
             QStringLiteral("available within the limit: %1").arg(availableMemory() <= Headroom)};
         for (const char *name : {"small.inf", "large.inf"}) {
@@ -916,9 +871,9 @@ void TestDocumentFile::temporaryFolderIsPrivate()
 // zero byte.
 void TestDocumentFile::corpusRoundTrip()
 {
-    const QDir corpus(QStringLiteral(VENDARO_CORPUS_DIR));
-    if (!corpus.exists())
-        QSKIP("The folder of real-world autorun.inf files is absent");
+    if (const QString missing = corpusMissing(); !missing.isEmpty())
+        QSKIP(qPrintable(missing));
+    const QDir corpus = corpusFolder();
     const QStringList names = corpus.entryList({QStringLiteral("*.inf")}, QDir::Files, QDir::Name);
     QVERIFY(!names.isEmpty());
 

@@ -1,5 +1,6 @@
 #include "main/codepage.h"
 #include "main/documenttext.h"
+#include "support/lineends.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -107,19 +108,6 @@ void TestDocumentText::editorLineBreaks()
 // characters, compared with a character-by-character model of the rules.
 void TestDocumentText::agreesWithPlainModel()
 {
-    const auto modelNormalize = [](const QByteArray &in) {
-        QByteArray out;
-        for (qsizetype i = 0; i < in.size(); ++i) {
-            if (in[i] == '\r' || in[i] == '\n') {
-                out += "\r\n";
-                if (in[i] == '\r' && i + 1 < in.size() && in[i + 1] == '\n')
-                    ++i;
-            } else {
-                out += in[i];
-            }
-        }
-        return out;
-    };
     const auto modelToEditor = [](const QByteArray &normalized) {
         QString out;
         for (qsizetype i = 0; i < normalized.size(); ++i) {
@@ -146,7 +134,7 @@ void TestDocumentText::agreesWithPlainModel()
         QByteArray bytes;
         for (int i = 0; i < length; ++i)
             bytes += byteAlphabet[random.bounded(byteWidth)];
-        const QByteArray normalized = modelNormalize(bytes);
+        const QByteArray normalized = testing::withCrLf(bytes);
         QCOMPARE(normalizeLineEnds(bytes), normalized);
         QCOMPARE(documentToEditor(bytes), modelToEditor(normalized));
 

@@ -1,4 +1,5 @@
 #include "main/documentfile.h"
+#include "support/suite.h"
 #include "wizard/inireader.h"
 
 #include <QDir>
@@ -174,9 +175,9 @@ void TestIniReader::readsFile()
 // The six keys of the Edit command, read from every real-world file.
 void TestIniReader::corpus()
 {
-    const QDir corpus(QStringLiteral(VENDARO_CORPUS_DIR));
-    if (!corpus.exists())
-        QSKIP("The folder of real-world autorun.inf files is absent");
+    if (const QString missing = testing::corpusMissing(); !missing.isEmpty())
+        QSKIP(qPrintable(missing));
+    const QDir corpus = testing::corpusFolder();
     const QStringList names = corpus.entryList({QStringLiteral("*.inf")}, QDir::Files, QDir::Name);
     QVERIFY(!names.isEmpty());
     const char *const keys[] = {"Open",  "Icon",           "Action",
@@ -241,10 +242,9 @@ void TestIniReader::corpusSpotChecks()
     QFETCH(QByteArray, key);
     QFETCH(QByteArray, value);
     QFETCH(bool, asDocument);
-    const QDir corpus(QStringLiteral(VENDARO_CORPUS_DIR));
-    if (!corpus.exists(name))
-        QSKIP("The folder of real-world autorun.inf files is absent");
-    const QString path = corpus.filePath(name);
+    if (const QString missing = testing::corpusMissing(name); !missing.isEmpty())
+        QSKIP(qPrintable(missing));
+    const QString path = testing::corpusFolder().filePath(name);
     if (asDocument)
         QCOMPARE(IniReader::valueIn(readDocumentFile(path), "autorun", key), value);
     else

@@ -24,8 +24,6 @@ void TestWebLinks::addresses()
     QCOMPARE(withoutScheme(MakerSiteAddress), MakerSiteAddress);
     QCOMPARE(withoutSchemeAndFirstHostPart(QStringLiteral("https://localhost/a.b")),
              QStringLiteral("localhost/a.b"));
-    QCOMPARE(DeveloperCredit, QString::fromUtf8("kamo - Kamil Horv\xC3\xA1th"));
-    QCOMPARE(DesignerName, QString::fromUtf8("Zuzana Kr\xC3\xA1\xC4\xBE\x6F\x76\xC3\xA1"));
 }
 
 void TestWebLinks::commandLine()

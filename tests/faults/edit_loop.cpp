@@ -4,7 +4,6 @@
 // Every run closes the wizard at once and checks that it got this copy's
 // label. Prints "<runs that got another label> <runs>".
 #include "app/appshell.h"
-#include "app/windowset.h"
 #include "main/main.h"
 #include "wizard/Unit2.h"
 
@@ -20,9 +19,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     QApplication app(argc, argv);
-    vendaro::prepareApplication();
-    vendaro::createWindowSet();
-    vendaro::showWindow(Form1);
+    vendaro::startProgram();
     QStringList errors;
     vendaro::setErrorBoxHook([&errors](QWidget *, const QString &text) { errors << text; });
 
@@ -40,6 +37,6 @@ int main(int argc, char *argv[])
     for (const QString &error : std::as_const(errors))
         std::fprintf(stderr, "%s\n", qPrintable(error));
     std::printf("%d %d\n", crossed, runs);
-    vendaro::destroyWindowSet();
+    vendaro::endProgram();
     return errors.isEmpty() ? 0 : 1;
 }

@@ -2,21 +2,21 @@
 // them: a save whose write stops part-way, a missing folder, a folder where
 // the file should be, a temporary folder that cannot take the Edit command's
 // file, and files that are huge or hold random bytes.
-#include "../common/child.h"
-#include "../common/windowset.h"
 #include "main/documenttext.h"
+#include "support/child.h"
+#include "support/files.h"
+#include "support/lineends.h"
+#include "support/program.h"
+#include "support/suite.h"
 
 #include <QClipboard>
-#include <QDataStream>
 #include <QFileDialog>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
-#include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace vendaro;
@@ -25,34 +25,9 @@ using namespace testing;
 namespace
 {
 
-QStringList folderEntries(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                  QDir::NoDotAndDotDot);
-}
-
 QString native(const QString &path)
 {
     return QDir::toNativeSeparators(path);
-}
-
-// Every CR LF, lone CR and lone LF as CR LF: what a document file holds
-// after it has been opened.
-QByteArray withCrLf(QByteArrayView bytes)
-{
-    QByteArray out;
-    out.reserve(bytes.size() + bytes.size() / 8);
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c == '\r' || c == '\n') {
-            out += "\r\n";
-            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-                ++i;
-        } else {
-            out += c;
-        }
-    }
-    return out;
 }
 
 QByteArray randomBytes(qsizetype size, bool zeros, quint32 seed)
@@ -113,6 +88,9 @@ private:
 
 enum class Command { Save, Open, Edit };
 
+// The slow case, a test of its own under CTest (tests/faults/CMakeLists.txt).
+const char *const HundredMegabytes = "100 MB of text with mixed line ends";
+
 } // namespace
 
 Q_DECLARE_METATYPE(Command)
@@ -164,64 +142,26 @@ class TestFaults : public QObject
         TForm2::setItemIndex(Form2->RadioGroup2, -1);
     }
 
-    // Runs `work` in a child process whose files may grow to `fileSizeLimit`
-    // bytes, a write past it failing instead of ending the process.
-    static QStringList inChild(rlim_t fileSizeLimit, const std::function<QStringList()> &work)
-    {
-        return testing::inChild([&] {
-            std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{fileSizeLimit, fileSizeLimit};
-            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
-                return QStringList{QStringLiteral("<setrlimit failed>")};
-            return work();
-        });
-    }
-
-    // Limits the address space of this (child) process to what it uses now
-    // and `headroom` bytes more, as "prlimit --as" does; only the soft limit,
-    // which the process may lift again.
-    static bool limitAddressSpace(qint64 headroom)
-    {
-        QFile status(QStringLiteral("/proc/self/status"));
-        if (!status.open(QIODevice::ReadOnly))
-            return false;
-        qint64 used = -1;
-        for (const QByteArray &line : status.readAll().split('\n'))
-            if (line.startsWith("VmSize:"))
-                used = line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
-        rlimit limit;
-        if (used < 0 || ::getrlimit(RLIMIT_AS, &limit) != 0)
-            return false;
-        limit.rlim_cur = rlim_t(used + headroom);
-        return ::setrlimit(RLIMIT_AS, &limit) == 0;
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
         // The Edit command's temporary file goes to a runtime folder of the
         // test's own.
-        QVERIFY(QDir().mkdir(path("runtime")));
-        QVERIFY(QFile::setPermissions(path("runtime"),
-                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(path("runtime")));
+        usePrivateRuntimeFolder(path("runtime"));
         TForm1::setDialogRunner([this](QFileDialog *dialog) {
             m_dialogsSeen << dialog->windowTitle();
             return std::exchange(m_dialogAnswer, QString());
         });
-        createWindows();
     }
-    void cleanupTestCase()
-    {
-        destroyWindows();
-        TForm1::setDialogRunner({});
-    }
+    void cleanupTestCase() { TForm1::setDialogRunner({}); }
     void init()
     {
+        initProgram();
         m_dialogAnswer.clear();
         m_dialogsSeen.clear();
     }
+    void cleanup() { cleanupProgram(); }
 
     // ---- A save whose write stops part-way ------------------------------------
 
@@ -249,7 +189,7 @@ private Q_SLOTS:
         const QString second = path("saved/second.inf");
         QVERIFY(QDir().mkpath(path("saved")));
         QFile::remove(second);
-        writeAll(file, earlier);
+        putBytes(file, earlier);
         QStringList names{"autorun.inf"};
         if (secondName) {
             QCOMPARE(
@@ -270,7 +210,7 @@ private Q_SLOTS:
         QCOMPARE(report.value(0), fits ? QString() : QStringLiteral("Stream write error."));
         QCOMPARE(report.mid(1), before);
         for (const QString &name : std::as_const(names))
-            QCOMPARE(readAll(path("saved/" + name)), fits ? document : earlier);
+            QCOMPARE(rawBytes(path("saved/" + name)), fits ? document : earlier);
         QCOMPARE(folderEntries(path("saved")), names);
     }
 
@@ -293,7 +233,7 @@ private Q_SLOTS:
         const QString vanished = path("vanished/autorun.inf");
         QVERIFY(QDir().mkpath(path("folder.inf")));
         const QString folder = path("folder.inf");
-        writeAll(path("plain"), "a file");
+        putBytes(path("plain"), "a file");
 
         QTest::newRow("Save into a vanished folder")
             << Command::Save << vanished << QString()
@@ -412,7 +352,7 @@ private Q_SLOTS:
 
         const QString nul = QStringLiteral(
             "The file contains NUL characters, so it is not a single-byte text file");
-        QTest::newRow("100 MB of text with mixed line ends")
+        QTest::newRow(HundredMegabytes)
             << std::function([] { return largeText(100 << 20); }) << QString();
         QTest::newRow("random bytes without zeros")
             << std::function([] { return randomBytes(1 << 20, false, 7); }) << QString();
@@ -430,12 +370,14 @@ private Q_SLOTS:
     {
         QFETCH(std::function<QByteArray()>, content);
         QFETCH(QString, refusal);
+        if (QTest::currentDataTag() == QByteArrayView(HundredMegabytes) && slowCaseRunsApart())
+            QSKIP("Runs as a test of its own, tst_faults_slow (label \"slow\")");
         const bool opens = refusal.isEmpty();
         const QString file = path("strange.inf");
         QByteArray expected;
         {
             const QByteArray bytes = content();
-            writeAll(file, bytes);
+            putBytes(file, bytes);
             if (opens)
                 expected = withCrLf(bytes);
         }
@@ -464,7 +406,7 @@ private Q_SLOTS:
         // Saved again: the same bytes, line ends aside.
         Form1->Uloi1->trigger();
         QCOMPARE(boxes.texts, QStringList());
-        QVERIFY(readAll(file) == expected);
+        QVERIFY(rawBytes(file) == expected);
         Form1->setDocumentBytes("");
     }
 
@@ -509,7 +451,7 @@ private Q_SLOTS:
         if (paste)
             QFile::remove(file);
         else
-            writeAll(file, bytes);
+            putBytes(file, bytes);
         setScene(earlier, paste ? MainView::EditingView : MainView::StartView,
                  {path("kept.inf"), true});
         const QStringList before = state();

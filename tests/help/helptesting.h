@@ -1,10 +1,10 @@
-// What the tests of the help window and the about box share: a fresh set of
-// windows per test, the web links caught before anything starts, and modal
-// runs that always end.
+// What the tests of the help window and the about box share: the web links
+// caught before anything starts, where windows are placed, and labels that
+// show their whole text.
 #pragma once
 
-#include "../common/windowset.h"
 #include "help/openweb.h"
+#include "support/program.h"
 
 #include <QLabel>
 #include <QTabBar>
@@ -27,32 +27,6 @@ struct WebStarts {
     }
     ~WebStarts() { vendaro::setWebStarter({}); }
 };
-
-// Each test starts from the program's start: the four windows created anew,
-// the main window shown and active.
-inline void startProgram()
-{
-    createWindows();
-    QVERIFY(QTest::qWaitFor([] { return QApplication::activeWindow() == Form1; }));
-}
-
-// As at the program's end, the windows leave the screen, and with it the
-// keyboard focus, before they are deleted.
-inline void endProgram()
-{
-    for (QWidget *window : {static_cast<QWidget *>(Form4), static_cast<QWidget *>(Form3),
-                            static_cast<QWidget *>(Form2), static_cast<QWidget *>(Form1)})
-        window->hide();
-    QCoreApplication::processEvents();
-    if (QWidget *focused = QApplication::focusWidget())
-        focused->clearFocus();
-    destroyWindows();
-}
-
-inline bool waitActive(QWidget *window)
-{
-    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
-}
 
 // Where a window comes at its first display: its frame centred over the
 // main window's frame, never left of or above the desktop's origin.
@@ -102,20 +76,6 @@ inline QStringList labelsNotShowingTheirText(QWidget *window)
                           .arg(ink.height())
                           .arg(label->width())
                           .arg(label->height());
-    }
-    return faults;
-}
-
-// The controls of a window a screen reader could not name.
-inline QStringList controlsWithoutAccessibleName(QWidget *window)
-{
-    QStringList faults;
-    for (QWidget *w : window->findChildren<QWidget *>()) {
-        const QString name = w->objectName();
-        if (name.isEmpty() || name.startsWith(QLatin1String("qt_")))
-            continue; // the parts the toolkit builds inside a control
-        if (w->accessibleName().trimmed().isEmpty())
-            faults << name;
     }
     return faults;
 }

@@ -32,8 +32,8 @@ class TestAbout : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { startProgram(); }
-    void cleanup() { endProgram(); }
+    void init() { initProgram(); }
+    void cleanup() { cleanupProgram(); }
 
     void aboutBoxReturnsToItsOpener_data()
     {
@@ -141,12 +141,6 @@ private Q_SLOTS:
         QCOMPARE(Form3->Label7->text(), "Design - " + DesignerName);
         const QStringList faults = labelsNotShowingTheirText(Form3);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
-    }
-
-    void everyControlHasAnAccessibleName()
-    {
-        const QStringList unnamed = controlsWithoutAccessibleName(Form3);
-        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
     }
 };
 

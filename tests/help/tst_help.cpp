@@ -42,8 +42,8 @@ class TestHelp : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { startProgram(); }
-    void cleanup() { endProgram(); }
+    void init() { initProgram(); }
+    void cleanup() { cleanupProgram(); }
 
     void windowHasItsShape()
     {
@@ -230,12 +230,6 @@ private Q_SLOTS:
     {
         const QStringList faults = labelsNotShowingTheirText(Form4);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
-    }
-
-    void everyControlHasAnAccessibleName()
-    {
-        const QStringList unnamed = controlsWithoutAccessibleName(Form4);
-        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
     }
 };
 

@@ -1,8 +1,9 @@
 // The program at home on the desktop: Qt's own texts in Slovak, the faces
 // the windows were drawn for, and files that come from outside the program
 // (dropped on the main window).
-#include "../common/windowset.h"
 #include "main/documentfile.h"
+#include "support/files.h"
+#include "support/program.h"
 
 #include <QAbstractFileIconProvider>
 #include <QDialogButtonBox>
@@ -40,12 +41,9 @@ class TestDesktop : public QObject
     QTemporaryDir m_dir;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(m_dir.isValid());
-        createWindows();
-    }
-    void cleanupTestCase() { destroyWindows(); }
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void init() { initProgram(); }
+    void cleanup() { cleanupProgram(); }
 
     // Qt's own texts speak Slovak: the editor's context menu, the file
     // dialogs (their buttons included) and the standard buttons.
@@ -134,7 +132,7 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         QFETCH(bool, accepted);
         const QString file = m_dir.filePath("autorun.inf");
-        writeAll(file, "[autorun]\nlabel=Dropped\n");
+        putBytes(file, "[autorun]\nlabel=Dropped\n");
         documentState = {};
         Form1->setView(MainView::StartView);
         Form1->setDocumentBytes("before");

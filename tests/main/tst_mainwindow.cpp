@@ -1,7 +1,8 @@
 // The main window: start-up, views, tool bar, file commands, edit actions
 // and the reach of its shortcuts.
-#include "../common/windowset.h"
 #include "main/documentfile.h"
+#include "support/files.h"
+#include "support/program.h"
 
 #include <QClipboard>
 #include <QFileDialog>
@@ -10,24 +11,20 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QToolTip>
+#include <memory>
 
 using namespace vendaro;
 using namespace testing;
-
-namespace
-{
-
-} // namespace
 
 class TestMainWindow : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
+    std::unique_ptr<QTemporaryDir> m_dir; // a fresh folder for each test
     QStringList m_dialogAnswers; // paths the file dialogs "choose"; "" cancels
     QStringList m_dialogsSeen;   // title and offered file of every dialog run
 
-    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QString path(const QString &name) const { return m_dir->filePath(name); }
 
     void answerDialogs(QStringList answers)
     {
@@ -44,24 +41,21 @@ class TestMainWindow : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
         TForm1::setDialogRunner([this](QFileDialog *dialog) {
             const QStringList offered = dialog->selectedFiles();
             m_dialogsSeen << dialog->windowTitle() + u'|' + QFileInfo(offered.value(0)).fileName();
             return m_dialogAnswers.isEmpty() ? QString() : m_dialogAnswers.takeFirst();
         });
-        createWindows();
     }
-    void cleanupTestCase()
-    {
-        destroyWindows();
-        TForm1::setDialogRunner({});
-    }
+    void cleanupTestCase() { TForm1::setDialogRunner({}); }
     void init()
     {
-        Form1->activateWindow();
-        QTRY_COMPARE(QApplication::activeWindow(), Form1);
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        answerDialogs({});
+        initProgram();
     }
+    void cleanup() { cleanupProgram(); }
 
     void startsInStartView()
     {
@@ -176,12 +170,12 @@ private Q_SLOTS:
         QCOMPARE(m_dialogsSeen, QStringList{"Uložiť autorun.inf|Autorun.inf"});
         QVERIFY(documentState.needsFileName);
         QVERIFY(documentState.currentFileName.isEmpty());
-        QVERIFY(QDir(m_dir.path()).entryList(QDir::Files).isEmpty());
+        QVERIFY(QDir(m_dir->path()).entryList(QDir::Files).isEmpty());
 
         // Saved in the start view: the hidden editor's (empty) text.
         answerDialogs({path("empty")});
         QTest::keyClick(Form1, Qt::Key_S, Qt::ControlModifier);
-        QCOMPARE(readAll(path("empty")), QByteArray());
+        QCOMPARE(rawBytes(path("empty")), QByteArray());
         QVERIFY(!documentState.needsFileName);
         QCOMPARE(documentState.currentFileName, path("empty"));
     }
@@ -189,7 +183,7 @@ private Q_SLOTS:
     void openNormalisesAndSaveWritesBack()
     {
         const QString file = path("autorun.inf");
-        writeAll(file, "[autorun]\nopen=a.exe\rlabel=\x8a\xe1r\r\n");
+        putBytes(file, "[autorun]\nopen=a.exe\rlabel=\x8a\xe1r\r\n");
         documentState = {};
         setDocument("old", MainView::StartView);
         answerDialogs({file});
@@ -213,7 +207,7 @@ private Q_SLOTS:
         answerDialogs({});
         Form1->Uloi1->trigger();
         QVERIFY(m_dialogsSeen.isEmpty());
-        QCOMPARE(readAll(file), QByteArray("[autorun]\r\nopen=a.exe\r\nlabel=\x8a\xe1r\r\n"));
+        QCOMPARE(rawBytes(file), QByteArray("[autorun]\r\nopen=a.exe\r\nlabel=\x8a\xe1r\r\n"));
 
         // The open dialog offers the path chosen last.
         answerDialogs({QString()});
@@ -225,7 +219,7 @@ private Q_SLOTS:
     void openAnEmptyFile()
     {
         const QString file = path("empty.inf");
-        writeAll(file, "");
+        putBytes(file, "");
         documentState = {};
         setDocument("x", MainView::StartView);
         answerDialogs({file});
@@ -286,7 +280,7 @@ private Q_SLOTS:
         setDocument("a\r\n");
         answerDialogs({path("noext")});
         Form1->BitBtn2->click();
-        QCOMPARE(readAll(path("noext")), QByteArray("a\r\n"));
+        QCOMPARE(rawBytes(path("noext")), QByteArray("a\r\n"));
         QVERIFY(!QFile::exists(path("noext.inf")));
     }
 
@@ -404,7 +398,7 @@ private Q_SLOTS:
         showWindow(Form4);
         QTRY_COMPARE(QApplication::activeWindow(), Form4);
         QTest::keyClick(Form4, Qt::Key_S, Qt::ControlModifier);
-        QCOMPARE(readAll(file), QByteArray("saved from help\r\n"));
+        QCOMPARE(rawBytes(file), QByteArray("saved from help\r\n"));
 
         // Alt+S there opens the main window's file menu.
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : Form4,

@@ -1,9 +1,9 @@
 // What all windows share: the error box, the busy pointer, modal display,
 // placement and minimising.
-#include "../common/windowset.h"
 #include "app/pictures.h"
 #include "app/textfields.h"
 #include "main/documentfile.h"
+#include "support/program.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -22,8 +22,8 @@ class TestShell : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { createWindows(); }
-    void cleanupTestCase() { destroyWindows(); }
+    void init() { initProgram(); }
+    void cleanup() { cleanupProgram(); }
 
     void fullStopRule_data()
     {
@@ -215,25 +215,20 @@ private Q_SLOTS:
     // background.
     void windowsShowTheirPictures_data()
     {
-        QTest::addColumn<QWidget *>("window");
+        QTest::addColumn<QString>("form");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("main: background")
-            << static_cast<QWidget *>(Form1) << "Image1" << QSize(538, 380);
-        QTest::newRow("wizard: background")
-            << static_cast<QWidget *>(Form2) << "Image1" << QSize(538, 380);
-        QTest::newRow("wizard: question mark")
-            << static_cast<QWidget *>(Form2) << "Image2" << QSize(16, 16);
-        QTest::newRow("about: picture")
-            << static_cast<QWidget *>(Form3) << "Image1" << QSize(256, 256);
-        QTest::newRow("help: AutoPlay")
-            << static_cast<QWidget *>(Form4) << "Image1" << QSize(347, 368);
-        QTest::newRow("help: context menu")
-            << static_cast<QWidget *>(Form4) << "Image2" << QSize(344, 213);
+        QTest::newRow("main: background") << "Form1" << "Image1" << QSize(538, 380);
+        QTest::newRow("wizard: background") << "Form2" << "Image1" << QSize(538, 380);
+        QTest::newRow("wizard: question mark") << "Form2" << "Image2" << QSize(16, 16);
+        QTest::newRow("about: picture") << "Form3" << "Image1" << QSize(256, 256);
+        QTest::newRow("help: AutoPlay") << "Form4" << "Image1" << QSize(347, 368);
+        QTest::newRow("help: context menu") << "Form4" << "Image2" << QSize(344, 213);
     }
     void windowsShowTheirPictures()
     {
-        QFETCH(QWidget *, window);
+        QFETCH(QString, form);
+        QWidget *window = programWindow(form);
         QFETCH(QString, label);
         QFETCH(QSize, size);
         const bool wasVisible = window->isVisible();
@@ -307,25 +302,16 @@ private Q_SLOTS:
 
     void everyControlHasAnAccessibleName_data()
     {
-        QTest::addColumn<QWidget *>("window");
-        QTest::newRow("main") << static_cast<QWidget *>(Form1);
-        QTest::newRow("wizard") << static_cast<QWidget *>(Form2);
-        QTest::newRow("about") << static_cast<QWidget *>(Form3);
-        QTest::newRow("help") << static_cast<QWidget *>(Form4);
+        QTest::addColumn<QString>("window");
+        QTest::newRow("main") << "Form1";
+        QTest::newRow("wizard") << "Form2";
+        QTest::newRow("about") << "Form3";
+        QTest::newRow("help") << "Form4";
     }
     void everyControlHasAnAccessibleName()
     {
-        QFETCH(QWidget *, window);
-        QStringList unnamed;
-        for (QWidget *w : window->findChildren<QWidget *>()) {
-            const bool control = w->focusPolicy() != Qt::NoFocus ||
-                                 qobject_cast<QAbstractButton *>(w) || qobject_cast<QGroupBox *>(w);
-            if (!control || w->objectName().isEmpty() || w->objectName().startsWith(u"qt_"))
-                continue;
-            QAccessibleInterface *face = QAccessible::queryAccessibleInterface(w);
-            if (!face || face->text(QAccessible::Name).trimmed().isEmpty())
-                unnamed << w->objectName();
-        }
+        QFETCH(QString, window);
+        const QStringList unnamed = controlsWithoutAccessibleName(programWindow(window));
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u", ")));
     }
 

@@ -1,7 +1,11 @@
 // Renders every window of the program, every page of the tabbed ones, the
 // open dialog and the editor's context menu to PNG files in the folder given
 // on the command line (default: current one).
-#include "../common/windowset.h"
+#include "app/startup.h"
+#include "help/about.h"
+#include "help/help.h"
+#include "main/main.h"
+#include "wizard/Unit2.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -9,6 +13,7 @@
 #include <QFileSystemModel>
 #include <QMenu>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <memory>
 
@@ -46,8 +51,10 @@ int main(int argc, char *argv[])
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     QDir().mkpath(folder);
 
-    testing::createWindows();
-    bool ok = save(Form1, folder, QStringLiteral("main-start"));
+    vendaro::startProgram();
+    // The main window as it first appears: shown by the start.
+    bool ok = QTest::qWaitForWindowExposed(Form1);
+    ok &= save(Form1, folder, QStringLiteral("main-start"));
 
     Form1->setView(vendaro::MainView::EditingView);
     Form1->setDocumentBytes("[autorun]\r\nOpen=Start.exe\r\nIcon=Icon.ico\r\n"
@@ -95,6 +102,6 @@ int main(int argc, char *argv[])
         ok &= save(menu.get(), folder, QStringLiteral("editor-menu"));
     }
 
-    testing::destroyWindows();
+    vendaro::endProgram();
     return ok ? 0 : 1;
 }

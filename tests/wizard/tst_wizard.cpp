@@ -1,6 +1,7 @@
 // The wizard window with Create, New and Edit.
-#include "../common/windowset.h"
 #include "main/documentfile.h"
+#include "support/files.h"
+#include "support/program.h"
 
 #include <QClipboard>
 #include <QFileDialog>
@@ -60,20 +61,10 @@ private Q_SLOTS:
     {
         // The temporary file goes to a runtime folder of the test's own.
         QVERIFY(m_runtime.isValid());
-        QFile::setPermissions(m_runtime.path(),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
-        createWindows();
+        usePrivateRuntimeFolder(m_runtime.path());
     }
-    void cleanupTestCase() { destroyWindows(); }
-    void init()
-    {
-        clearWizard();
-        Form1->setView(MainView::StartView);
-        Form1->setDocumentBytes("");
-        Form1->activateWindow();
-        QTRY_COMPARE(QApplication::activeWindow(), Form1);
-    }
+    void init() { initProgram(); }
+    void cleanup() { cleanupProgram(); }
 
     void wizardHasItsShape()
     {

@@ -1,28 +1,23 @@
-// Runs part of a test in a child process of its own, where limits, another
-// user or a mount of its own touch nothing of the test itself.
-#pragma once
+#include "support/child.h"
 
 #include "main/documentfile.h"
 
 #include <QByteArray>
 #include <QDataStream>
+#include <QFile>
 #include <QIODevice>
-#include <QStringList>
 
+#include <csignal>
 #include <exception>
-#include <functional>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace testing
 {
 
-// Runs `work` in a child process and returns what it reported. The message
-// of a FileError that `work` throws is added to the report; any other
-// failure, a signal that ends the child, or a hang of two minutes is
-// reported in its place. The child never returns into the test.
-inline QStringList inChild(const std::function<QStringList()> &work)
+QStringList inChild(const std::function<QStringList()> &work)
 {
     int channel[2];
     if (::pipe(channel) != 0)
@@ -70,6 +65,45 @@ inline QStringList inChild(const std::function<QStringList()> &work)
     QDataStream in(bytes);
     in >> report;
     return report;
+}
+
+QStringList inChild(qint64 fileSizeLimit, const std::function<QStringList()> &work)
+{
+    return inChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return QStringList{QStringLiteral("<setrlimit failed>")};
+        return work();
+    });
+}
+
+bool leaveNoFreeDescriptor()
+{
+    // The next descriptor would be this one: allow none from it on.
+    const int next = ::dup(0);
+    ::close(next);
+    rlimit limit;
+    if (next < 0 || ::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return false;
+    limit.rlim_cur = rlim_t(next);
+    return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
+}
+
+bool limitAddressSpace(qint64 headroom)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    qint64 used = -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmSize:"))
+            used = line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+    rlimit limit;
+    if (used < 0 || ::getrlimit(RLIMIT_AS, &limit) != 0)
+        return false;
+    limit.rlim_cur = rlim_t(used + headroom);
+    return ::setrlimit(RLIMIT_AS, &limit) == 0;
 }
 
 } // namespace testing

@@ -1,0 +1,295 @@
+#include "app/startup.h"
+
+#include "app/appshell.h"
+#include "app/bakedpictures.h"
+#include "app/language.h"
+#include "app/pictures.h"
+#include "help/about.h"
+#include "help/help.h"
+#include "main/main.h"
+#include "wizard/Unit2.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QFileDialog>
+#include <QIconEngine>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStringView>
+#include <QStyleOption>
+#include <QTextDocument>
+#include <QTimer>
+
+namespace vendaro
+{
+
+namespace
+{
+
+// ---- The style's standard icons, made when first drawn ---------------------------
+
+// A standard icon the application's style makes only when it is first
+// drawn. The menu bar asks for the icon of its overflow button as it is
+// built, without a style option; making it at once would load every image
+// plug-in, only to learn the format of a picture that the main window's short
+// menu bar never shows.
+class IconOnFirstUse : public QIconEngine
+{
+public:
+    explicit IconOnFirstUse(QStyle::StandardPixmap which) : m_which(which) {}
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().availableSizes(mode, state);
+    }
+    QIconEngine *clone() const override { return new IconOnFirstUse(*this); }
+    QString key() const override { return QStringLiteral("IconOnFirstUse"); }
+
+private:
+    const QIcon &icon()
+    {
+        if (m_icon.isNull()) {
+            // With an option the style makes the icon itself (see below).
+            QStyleOption option;
+            option.direction = QGuiApplication::layoutDirection();
+            m_icon = QApplication::style()->standardIcon(m_which, &option);
+        }
+        return m_icon;
+    }
+
+    QStyle::StandardPixmap m_which;
+    QIcon m_icon;
+};
+
+class ProgramStyle : public QProxyStyle
+{
+public:
+    QIcon standardIcon(StandardPixmap which, const QStyleOption *option,
+                       const QWidget *widget) const override
+    {
+        if (which == SP_ToolBarHorizontalExtensionButton && !option)
+            return QIcon(new IconOnFirstUse(which));
+        return QProxyStyle::standardIcon(which, option, widget);
+    }
+};
+
+// ---- The steps of the start ------------------------------------------------------
+
+// The application's style, name and icon, its language and fonts; the end
+// of the program is left to the main window.
+void prepareApplication()
+{
+    QApplication::setStyle(new ProgramStyle);
+    QApplication::setApplicationName(QStringLiteral("vendaro2"));
+    QApplication::setApplicationVersion(QStringLiteral("2.0.1.32"));
+    // The desktop's task bar and switcher find the program's name and icon
+    // in its desktop entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.tatra.vendaro2"));
+    installSlovak();
+    QApplication::setWindowIcon(QIcon(picture(QStringLiteral(":/assets/vendaro2.png"))));
+    // The main window decides when the program ends.
+    QApplication::setQuitOnLastWindowClosed(false);
+    // A window made before its first display, as a file dialog is to be
+    // given its owner, does not make its sibling controls native windows.
+    QApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    installApplicationFonts();
+}
+
+// The file named on the command line, or "". Answers "--help" and
+// "--version" and ends the program there.
+QString fileOnCommandLine(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.addPositionalArgument(QStringLiteral("súbor"),
+                                 QStringLiteral("Súbor autorun.inf, ktorý sa otvorí."),
+                                 QStringLiteral("[súbor]"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.process(arguments);
+    return parser.positionalArguments().value(0);
+}
+
+} // namespace
+
+void startProgram(const QStringList &arguments, const StartStepDone &stepDone)
+{
+    const auto done = [&stepDone](const char *step) {
+        if (stepDone)
+            stepDone(step);
+    };
+    // Once for the application: tests start the program again and again.
+    static QPointer<QCoreApplication> prepared;
+    if (prepared != QCoreApplication::instance()) {
+        prepareApplication();
+        prepared = QCoreApplication::instance();
+    }
+    done("style, language, icon and fonts");
+    const QString file = arguments.isEmpty() ? QString() : fileOnCommandLine(arguments);
+
+    Form1 = new TForm1;
+    setMainWindow(Form1);
+    Form2 = new TForm2;
+    Form3 = new TForm3;
+    Form4 = new TForm4;
+    done("four windows");
+
+    showWindow(Form1);
+    done("main window shown");
+    if (!file.isEmpty()) {
+        // Once the window is up, so that a failure shows over it.
+        QTimer::singleShot(0, Form1,
+                           [file] { runCommand([&file] { Form1->openDocument(file); }); });
+    }
+}
+
+void endProgram()
+{
+    delete std::exchange(Form4, nullptr);
+    delete std::exchange(Form3, nullptr);
+    delete std::exchange(Form2, nullptr);
+    delete std::exchange(Form1, nullptr);
+}
+
+// ---- Pictures baked when the program is built -------------------------------------
+
+QImage bakedPicture(const QString &path)
+{
+    for (int i = 0; i < bakedPictureCount; ++i) {
+        const BakedPicture &baked = bakedPictures[i];
+        if (QStringView(baked.path) == path)
+            return QImage(reinterpret_cast<const uchar *>(baked.pixels), baked.width, baked.height,
+                          baked.opaque ? QImage::Format_RGB32
+                                       : QImage::Format_ARGB32_Premultiplied);
+    }
+    return QImage();
+}
+
+// ---- Windows finished when first polished -------------------------------------------
+
+namespace
+{
+
+class FirstPolish : public QObject
+{
+public:
+    FirstPolish(QWidget *window, std::function<void()> finish)
+        : QObject(window), m_finish(std::move(finish))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != parent())
+            return false;
+        // Qt asks every new window to polish itself at the first turn of
+        // the event loop; a hidden one is polished when it is shown instead.
+        if (event->type() == QEvent::PolishRequest)
+            return true;
+        if (event->type() == QEvent::Polish) {
+            watched->removeEventFilter(this);
+            std::exchange(m_finish, nullptr)();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_finish;
+};
+
+} // namespace
+
+void whenFirstPolished(QWidget *window, std::function<void()> finish)
+{
+    new FirstPolish(window, std::move(finish));
+}
+
+void finishAtFirstDisplay(QWidget *window, QList<QLabel *> labels)
+{
+    whenFirstPolished(window, [window, labels = std::move(labels)] {
+        loadPictures(window);
+        for (QLabel *label : labels)
+            fitLabelToText(label);
+    });
+}
+
+// ---- The editor's font, taken when first shown ----------------------------------------
+
+namespace
+{
+
+class EditorFontAtDisplay : public QObject
+{
+public:
+    explicit EditorFontAtDisplay(QPlainTextEdit *editor) : QObject(editor), m_editor(editor)
+    {
+        editor->installEventFilter(this);
+        connect(editor->document(), &QTextDocument::contentsChange, this,
+                &EditorFontAtDisplay::applyPendingFont);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_editor)
+            return false;
+        if (event->type() == QEvent::Show) {
+            m_shown = true;
+            applyPendingFont();
+        } else if (event->type() == QEvent::FontChange && !m_shown &&
+                   m_editor->document()->isEmpty()) {
+            // The editor's own part of a font change; its document waits.
+            m_fontPending = true;
+            m_editor->update();
+            m_editor->updateGeometry();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    void applyPendingFont()
+    {
+        if (std::exchange(m_fontPending, false))
+            m_editor->document()->setDefaultFont(m_editor->font());
+    }
+
+    QPlainTextEdit *m_editor;
+    bool m_shown = false;       // shown at least once
+    bool m_fontPending = false; // the document does not have the font yet
+};
+
+} // namespace
+
+void deferEditorFont(QPlainTextEdit *editor)
+{
+    new EditorFontAtDisplay(editor);
+}
+
+// ---- File dialogs, made when first used ------------------------------------------------
+
+QFileDialog *fileDialogAtFirstUse(QFileDialog *&dialog, QWidget *owner,
+                                  const std::function<void(QFileDialog *)> &setUp)
+{
+    if (!dialog) {
+        dialog = new QFileDialog(owner);
+        setUp(dialog);
+    }
+    return dialog;
+}
+
+} // namespace vendaro

@@ -1,0 +1,31 @@
+// Parts of a test run in a child process of their own, where limits,
+// another user or a mount of its own touch nothing of the test itself
+// (POSIX systems).
+#pragma once
+
+#include <QStringList>
+#include <QtGlobal>
+#include <functional>
+
+namespace testing
+{
+
+// Runs `work` in a child process and returns what it reported. The message
+// of a FileError that `work` throws is added to the report; any other
+// failure, a signal that ends the child, or a hang of two minutes is
+// reported in its place. The child never returns into the test.
+QStringList inChild(const std::function<QStringList()> &work);
+
+// The same in a child whose files may grow to `fileSizeLimit` bytes: a write
+// past it fails, as on a full disk, instead of ending the child.
+QStringList inChild(qint64 fileSizeLimit, const std::function<QStringList()> &work);
+
+// For the child: no file can be opened beyond those open now.
+bool leaveNoFreeDescriptor();
+
+// For the child: its address space limited to what it uses now and
+// `headroom` bytes more, as "prlimit --as" does; only the soft limit, which
+// the child may lift again.
+bool limitAddressSpace(qint64 headroom);
+
+} // namespace testing
