@@ -105,23 +105,20 @@ Utf16 convertUtf16(QByteArrayView bytes, QByteArray &converted)
             return Utf16::NotUtf16;
         // No character outside the basic plane fits, so a surrogate, paired
         // or not, refuses the file.
-        if (!fitsCp1250(ch))
+        if (!cp1250::fits(ch))
             return Utf16::Unfit;
-        converted[o] = ch < 0x80 ? char(ch) : char(cp1250::highByte(ch));
+        converted[o] = cp1250::encode(ch);
     }
     return Utf16::Converted;
 }
 
-// The document made of a file's bytes, once the editor is known to have
-// room for its lines.
-QByteArray takeIn(const QString &path, const QByteArray &raw)
+// The document made of a file's bytes: the bytes themselves, or their
+// conversion from UTF-16, once the editor is known to have room for them.
+QByteArray takeIn(const QString &path, QByteArray bytes)
 {
-    QByteArray document;
-    if (std::memchr(raw.constData(), 0, size_t(raw.size())) == nullptr) {
-        document = normalizeLineEnds(raw);
-    } else {
+    if (std::memchr(bytes.constData(), 0, size_t(bytes.size())) != nullptr) {
         QByteArray converted;
-        switch (convertUtf16(raw, converted)) {
+        switch (convertUtf16(bytes, converted)) {
         case Utf16::Converted:
             break;
         case Utf16::NotUtf16:
@@ -129,13 +126,12 @@ QByteArray takeIn(const QString &path, const QByteArray &raw)
         case Utf16::Unfit:
             throw FileError(cannotOpenText(path, unfitUtf16Reason()));
         }
-        document = normalizeLineEnds(converted);
+        bytes = std::move(converted);
     }
-    // Every line end is now CR LF, one character in the editor.
-    const qint64 lines = std::count(document.cbegin(), document.cend(), '\n');
-    if (!editorCanHold(document.size() - lines, lines))
+    const EditorExtent extent = editorExtent(bytes);
+    if (!editorCanHold(extent.characters, extent.lineEnds))
         throw capacityError();
-    return document;
+    return bytes;
 }
 
 QString temporaryName(const QString &fileName)
@@ -911,8 +907,6 @@ QByteArray readDocumentFile(const QString &path)
     return takeIn(path, readAll(path));
 }
 
-// Our own writer, not QSaveFile: QSaveFile always puts a new file in place of
-// the old one, which loses the file's owner, group and hard links.
 void writeDocumentFile(const QString &path, QByteArrayView bytes)
 {
 #ifdef Q_OS_WIN

@@ -24,14 +24,10 @@ const std::array<unsigned char, 256> &lowerBytes()
     static const std::array<unsigned char, 256> table = [] {
         std::array<unsigned char, 256> lower{};
         for (int b = 0; b < 256; ++b) {
-            const char16_t ch = b < 0x80 ? char16_t(b) : cp1250::HighChars[b - 0x80];
+            const char16_t ch = cp1250::decode(static_cast<unsigned char>(b));
             const char16_t folded = char16_t(QChar::toLower(char32_t(ch)));
-            unsigned char byte = static_cast<unsigned char>(b);
-            if (folded != ch && folded < 0x80)
-                byte = static_cast<unsigned char>(folded);
-            else if (folded != ch && cp1250::highByte(folded) != 0)
-                byte = cp1250::highByte(folded);
-            lower[b] = byte;
+            lower[b] = cp1250::fits(folded) ? static_cast<unsigned char>(cp1250::encode(folded))
+                                            : static_cast<unsigned char>(b);
         }
         return lower;
     }();

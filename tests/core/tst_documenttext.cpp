@@ -69,7 +69,8 @@ void TestDocumentText::bothDirections()
     QFETCH(QString, editor);
     QFETCH(QByteArray, normalized);
 
-    QCOMPARE(normalizeLineEnds(document), normalized);
+    QCOMPARE(editorExtent(document).characters, editor.size());
+    QCOMPARE(editorExtent(document).lineEnds, editor.count(u'\n'));
     QCOMPARE(documentToEditor(document), editor);
     QCOMPARE(editorToDocument(editor), normalized);
     QCOMPARE(documentToEditor(normalized), editor);
@@ -147,8 +148,8 @@ void TestDocumentText::agreesWithPlainModel()
         for (int i = 0; i < length; ++i)
             bytes += byteAlphabet[random.bounded(byteWidth)];
         const QByteArray normalized = modelNormalize(bytes);
-        QCOMPARE(normalizeLineEnds(bytes), normalized);
         QCOMPARE(documentToEditor(bytes), modelToEditor(normalized));
+        QCOMPARE(editorToDocument(modelToEditor(normalized)), normalized);
 
         QString text;
         for (int i = 0; i < length; ++i)
