@@ -2,14 +2,7 @@
 
 #include "main/codepage.h"
 
-#include <QFile>
-
 #include <array>
-
-#ifdef Q_OS_WIN
-#include <QDir>
-#include <windows.h>
-#endif
 
 namespace vendaro
 {
@@ -81,23 +74,6 @@ QByteArray finished(QByteArrayView value)
 } // namespace
 
 IniReader::IniReader(QString path) : m_path(std::move(path)) {}
-
-QByteArray IniReader::value(QByteArrayView section, QByteArrayView key) const
-{
-#ifdef Q_OS_WIN
-    char buffer[MaxValueLength + 1];
-    const QByteArray path = QDir::toNativeSeparators(m_path).toLocal8Bit(); // the ANSI code page
-    const DWORD length =
-        GetPrivateProfileStringA(section.toByteArray().constData(), key.toByteArray().constData(),
-                                 "", buffer, DWORD(sizeof buffer), path.constData());
-    return QByteArray(buffer, qsizetype(length));
-#else
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return valueIn(file.readAll(), section, key);
-#endif
-}
 
 QByteArray IniReader::valueIn(QByteArrayView fileBytes, QByteArrayView section, QByteArrayView key)
 {
