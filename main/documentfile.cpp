@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <cstring>
 #include <limits>
@@ -134,12 +133,6 @@ bool zeroRefusesFile(QByteArrayView readSoFar, qsizetype fresh)
 {
     return readSoFar.size() >= 2 && !startsWithUtf16Mark(readSoFar) &&
            std::memchr(readSoFar.data() + readSoFar.size() - fresh, 0, size_t(fresh)) != nullptr;
-}
-
-QString temporaryName(const QString &fileName)
-{
-    return QStringLiteral(".%1.%2.tmp")
-        .arg(fileName.left(64), QString::number(QRandomGenerator::global()->generate64(), 36));
 }
 
 } // namespace fileparts

@@ -73,8 +73,9 @@ QByteArray readDocumentFile(const QString &path);
 // Throws FileError("Cannot create file ...") when the target cannot be
 // written (nothing is written then) and FileError("Stream write error") when
 // the write fails part-way (the earlier content is intact or put back).
-// Our own writer, one for each system, not QSaveFile: QSaveFile always puts a
-// new file in the old one's place, which loses its owner, group and hard links.
+// Elsewhere than on Windows the new file is a QSaveFile; the writing in
+// place is our own, as QSaveFile always puts a new file in the old one's
+// place, which loses its owner, group and hard links.
 void writeDocumentFile(const QString &path, QByteArrayView bytes);
 
 // The program's temporary file, held under an exclusive lock from its

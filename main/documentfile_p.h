@@ -26,10 +26,6 @@ FileError capacityError();
 // mark): such a file is refused at once, without reading the rest.
 bool zeroRefusesFile(QByteArrayView readSoFar, qsizetype fresh);
 
-// The name of a new file written beside the target before it takes the
-// target's place: hidden, random, ending in ".tmp".
-QString temporaryName(const QString &fileName);
-
 // The whole file as it is, read by the system's own calls. Refused (with
 // FileError) when it cannot be read, when it is no regular file (before
 // anything is read from it), when the editor could not hold its size, and as

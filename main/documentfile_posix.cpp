@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -307,7 +308,8 @@ bool copyExtendedAttributes(const QByteArray &from, int to)
 }
 
 // Whether a new file put in the place of the existing one can keep its
-// identity, as far as can be told before making it.
+// identity, as far as can be told before making it (replaceByNewFile asks
+// the folder).
 bool canReplace(const QByteArray &folder, const struct stat &st, qsizetype size)
 {
     const uid_t me = ::geteuid();
@@ -317,9 +319,6 @@ bool canReplace(const QByteArray &folder, const struct stat &st, qsizetype size)
     // Only the superuser can give a file to another owner; in a sticky
     // folder, only the file's owner may replace it.
     if (me != 0 && st.st_uid != me)
-        return false;
-    // A folder that takes no new file.
-    if (::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0)
         return false;
     // No room for a second copy beside the first.
     struct statvfs fs;
@@ -337,9 +336,10 @@ bool outOfRoom(int error)
 }
 
 // Writes the bytes to a new file beside the target and renames it over the
-// target. For an existing target (`earlier`), the new file first takes its
-// owner, group, extended attributes and mode; No, with nothing left behind,
-// when it cannot take one of them or the folder has no room for it.
+// target, through QSaveFile. For an existing target (`earlier`), the new file
+// first takes its owner, group, extended attributes and mode; No, with
+// nothing left behind, when it cannot take one of them or the folder has no
+// room for it.
 Replaced replaceByNewFile(const QByteArray &target, const struct stat *earlier,
                           QByteArrayView bytes, const QString &path)
 {
@@ -347,45 +347,43 @@ Replaced replaceByNewFile(const QByteArray &target, const struct stat *earlier,
         return FileError(cannotCreateText(path, systemReason(error)));
     };
     const QByteArray folder = folderOf(target);
-    const QString fileName = QFile::decodeName(target.mid(target.lastIndexOf('/') + 1));
-    QByteArray temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = folder + '/' + QFile::encodeName(temporaryName(fileName));
-        // New documents get the usual rights less the umask.
-        fd = openRetrying(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                          earlier ? 0600 : 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0) {
-        if (earlier && (errno == EACCES || errno == EPERM || outOfRoom(errno)))
+    // QSaveFile's own texts are not the system's: the folder is asked first.
+    if (::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0) {
+        if (earlier && (errno == EACCES || errno == EPERM))
             return Replaced::No;
         throw createError(errno);
     }
-    FileDescriptor file(fd);
-    const auto giveUp = [&] {
-        file.close();
-        ::unlink(temporary.constData());
-        return Replaced::No;
-    };
+    QSaveFile file(QFile::decodeName(target));
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        const int error = errno != 0 ? errno : EIO;
+        if (earlier && (error == EACCES || error == EPERM || outOfRoom(error)))
+            return Replaced::No;
+        throw createError(error);
+    }
+    const int fd = file.handle();
+    // A new document has 0666 less the umask from QSaveFile; in the place of
+    // an earlier file the new one takes what that one had.
     if (earlier &&
         (::fchown(fd, earlier->st_uid, earlier->st_gid) != 0 ||
          !copyExtendedAttributes(target, fd) || ::fchmod(fd, earlier->st_mode & 07777) != 0))
-        return giveUp();
+        return Replaced::No; // QSaveFile removes the new file
 
-    bool written = writeAt(fd, bytes, 0) && ::fsync(fd) == 0;
+    errno = 0;
+    // QSaveFile::commit does not report a failed flush to disk: it is done
+    // and checked here first.
+    const bool written = file.write(bytes.data(), bytes.size()) == bytes.size() && ::fsync(fd) == 0;
     const int writeError = written ? 0 : errno;
-    written = file.close() && written;
     if (!written) {
-        ::unlink(temporary.constData());
+        file.cancelWriting();
         if (earlier && outOfRoom(writeError))
             return Replaced::No;
         throw FileError(streamWriteErrorText());
     }
-    if (::rename(temporary.constData(), target.constData()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.constData());
+    if (!file.commit()) {
+        if (file.error() != QFileDevice::RenameError)
+            throw FileError(streamWriteErrorText());
+        const int error = errno != 0 ? errno : EIO;
         if (earlier && (error == EACCES || error == EPERM))
             return Replaced::No;
         throw createError(error);

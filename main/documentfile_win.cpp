@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <limits>
@@ -31,6 +32,14 @@ const wchar_t *wide(const QString &text)
 FileError createErrorFor(const QString &path, DWORD error)
 {
     return FileError(cannotCreateText(path, systemReason(int(error))));
+}
+
+// The name of a new file written beside the target before it takes the
+// target's place: hidden, random, ending in ".tmp".
+QString temporaryName(const QString &fileName)
+{
+    return QStringLiteral(".%1.%2.tmp")
+        .arg(fileName.left(64), QString::number(QRandomGenerator::global()->generate64(), 36));
 }
 
 // Only a file on a disk is a document: a console, a printer port or a pipe
@@ -138,6 +147,8 @@ void writeInPlace(HANDLE file, QByteArrayView bytes, const QString &path)
 enum class Links { Follow, Replace };
 enum class Replaced { Yes, No };
 
+// Our own, not QSaveFile: its MoveFileEx leaves the new file the folder's
+// access rights, where ReplaceFileW keeps the earlier file's.
 // Writes the bytes to a new file beside the target and moves it over the
 // target. For an existing target: No, with nothing left behind, when the
 // folder takes no new file or has no room for a second copy.
