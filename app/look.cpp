@@ -120,24 +120,19 @@ const char *const TahomaFiles[] = {
 constexpr int SyntheticBoldStretch = 118;
 bool g_stretchBold = false;
 
-bool familyInstalled(const QString &family)
-{
-    return QFontInfo(QFont(family)).family().compare(family, Qt::CaseInsensitive) == 0;
-}
-
 } // namespace
 
 void installApplicationFonts()
 {
     const QString tahoma = QStringLiteral("Tahoma");
 #ifndef Q_OS_WIN
-    // Wine's Tahoma has the metrics the window layouts were drawn for.
-    if (!familyInstalled(tahoma)) {
-        for (const char *file : TahomaFiles) {
-            const QString path = QString::fromLatin1(file);
-            if (QFile::exists(path) && QFontDatabase::addApplicationFont(path) >= 0)
-                break;
-        }
+    // Wine's Tahoma has the metrics the window layouts were drawn for. (Asking
+    // the font database first whether Tahoma is installed would cost more
+    // than adding the file.)
+    for (const char *file : TahomaFiles) {
+        const QString path = QString::fromLatin1(file);
+        if (QFile::exists(path) && QFontDatabase::addApplicationFont(path) >= 0)
+            break;
     }
 #endif
     // Substitutes serve only where a family is missing. Oxygen Mono has

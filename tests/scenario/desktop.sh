@@ -51,8 +51,10 @@ drag_file() {
     local file=$1 target=$2 x=$3 y=$4 source_pid source
     source_log="$folder/dragsource.log"
     : >"$source_log"
-    "$drag_source" "$file" >"$source_log" 2>"$folder/dragsource.err" &
+    QT_QPA_PLATFORM=xcb "$drag_source" "$file" >"$source_log" 2>"$folder/dragsource.err" &
     source_pid=$!
+    # A row that fails while dragging ends the source with the program.
+    trap 'kill "$source_pid" 2>/dev/null || true; stop_program' EXIT
     wait_until "the drag source" find_drag_source
     source=$found
     active "$source"
@@ -69,6 +71,7 @@ drag_file() {
     wait_until "the drag source to learn the drop's fate" drag_answered
     kill "$source_pid" 2>/dev/null || true
     wait "$source_pid" 2>/dev/null || true
+    trap stop_program EXIT
 }
 find_drag_source() {
     found=$(xdotool search --onlyvisible --name '^dragsource$' 2>/dev/null | head -n 1)
