@@ -28,6 +28,29 @@ inline void store16(void *p, __m128i v)
     _mm_storeu_si128(static_cast<__m128i *>(p), v);
 }
 
+// Puts in place the characters of a run marked in `marked` (bit h: place h),
+// the first three without a branch: where fewer are marked, the last place
+// of the run is put again.
+template <typename Put> inline void putMarked(unsigned marked, Put put)
+{
+    for (int r = 0; r < 3; ++r) {
+        put(std::countr_zero(marked | 0x8000u));
+        marked &= marked - 1;
+    }
+    for (; marked != 0; marked &= marked - 1)
+        put(std::countr_zero(marked));
+}
+
+// Moves past a run without stops and returns false, or up to its first stop
+// and returns true.
+inline bool moveToStop(unsigned stops, qsizetype &i, qsizetype &o)
+{
+    const int k = stops == 0 ? 16 : std::countr_zero(stops);
+    i += k;
+    o += k;
+    return stops != 0;
+}
+
 } // namespace
 
 const char *const FastInstructions = "SSE2";
@@ -44,29 +67,13 @@ qsizetype toEditorFast(const unsigned char *src, qsizetype n, char16_t *dst) noe
         const __m128i v = load16(src + i);
         store16(dst + o, _mm_unpacklo_epi8(v, zero));
         store16(dst + o + 8, _mm_unpackhi_epi8(v, zero));
-        // Bytes above 0x7F; where fewer than three, the last place of the
-        // run takes its own character again.
-        unsigned high = unsigned(_mm_movemask_epi8(v));
-        for (int r = 0; r < 3; ++r) {
-            const int h = std::countr_zero(high | 0x8000u);
-            dst[o + h] = cp1250::decode(src[i + h]);
-            high &= high - 1;
-        }
-        for (; high != 0; high &= high - 1) {
-            const int h = std::countr_zero(high);
-            dst[o + h] = cp1250::decode(src[i + h]);
-        }
+        // Bytes above 0x7F.
+        putMarked(unsigned(_mm_movemask_epi8(v)),
+                  [&](int h) { dst[o + h] = cp1250::decode(src[i + h]); });
         // LF stays as it is; only CR needs a step of its own.
         const unsigned crs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))));
-        if (crs == 0) {
-            i += 16;
-            o += 16;
-            continue;
-        }
-        const int k = std::countr_zero(crs);
-        i += k;
-        o += k;
-        documentStep(src, n, i, dst, o);
+        if (moveToStop(crs, i, o))
+            documentStep(src, n, i, dst, o);
     }
     return toEditorPlain(src, n, dst, i, o);
 }
@@ -100,30 +107,13 @@ qsizetype toDocumentFast(const char16_t *src, qsizetype n, char *dst) noexcept
             _mm_cmpeq_epi8(_mm_and_si128(hi, _mm_set1_epi8(char(0xF8))), _mm_set1_epi8(char(0xD8)));
         const unsigned stops =
             unsigned(_mm_movemask_epi8(_mm_or_si128(crLf, _mm_or_si128(separator, surrogate))));
-        // Characters outside U+0001..U+007F; where fewer than three, the
-        // last place of the run takes its own byte again.
+        // Characters outside U+0001..U+007F.
         const unsigned plain =
             ~unsigned(_mm_movemask_epi8(lo)) &
             unsigned(_mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(lo, zero), hiZero)));
-        unsigned others = ~plain & 0xFFFFu;
-        for (int r = 0; r < 3; ++r) {
-            const int h = std::countr_zero(others | 0x8000u);
-            dst[o + h] = cp1250::encode(src[i + h]);
-            others &= others - 1;
-        }
-        for (; others != 0; others &= others - 1) {
-            const int h = std::countr_zero(others);
-            dst[o + h] = cp1250::encode(src[i + h]);
-        }
-        if (stops == 0) {
-            i += 16;
-            o += 16;
-            continue;
-        }
-        const int k = std::countr_zero(stops);
-        i += k;
-        o += k;
-        editorStep(src, n, i, dst, o);
+        putMarked(~plain & 0xFFFFu, [&](int h) { dst[o + h] = cp1250::encode(src[i + h]); });
+        if (moveToStop(stops, i, o))
+            editorStep(src, n, i, dst, o);
     }
     return toDocumentPlain(src, n, dst, i, o);
 }
