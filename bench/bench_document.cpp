@@ -134,8 +134,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "cannot write %s\n", qPrintable(documentPath));
         return 1;
     }
-    const QByteArray document = vendaro::normalizeLineEnds(sample);
     const QString editorText = vendaro::documentToEditor(sample);
+    const QByteArray document = vendaro::editorToDocument(editorText);
     const QString latin1Text = QString::fromLatin1(sample);
 
     // The program's windows, as at start, with the main window on screen.

@@ -18,4 +18,8 @@ void openWebAddress(const QString &address);
 using WebStarter = std::function<void(const QString &commandLine, const QString &address)>;
 void setWebStarter(WebStarter starter);
 
+// The real starting, the system's own: the command line on Windows, the
+// address elsewhere.
+void startWebCommand(const QString &commandLine, const QString &address);
+
 } // namespace vendaro

@@ -1,16 +1,6 @@
 #include "codepage.h"
 
-#include <bit>
-#include <cstdint>
-
-#ifdef Q_OS_LINUX
-#include <sys/mman.h>
-#endif
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define VENDARO_SSE2 1
-#endif
+#include <algorithm>
 
 namespace vendaro
 {
@@ -22,7 +12,7 @@ namespace
 
 // Bytes 0x80..0xFF. The five bytes the code page leaves undefined map to the
 // C1 control of the same value.
-constexpr std::array<char16_t, 128> HighTable = {
+constexpr std::array<char16_t, 128> HighChars = {
     0x20AC, 0x0081, 0x201A, 0x0083, 0x201E, 0x2026, 0x2020, 0x2021, // 80
     0x0088, 0x2030, 0x0160, 0x2039, 0x015A, 0x0164, 0x017D, 0x0179, // 88
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 90
@@ -41,150 +31,89 @@ constexpr std::array<char16_t, 128> HighTable = {
     0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9, // F8
 };
 
-template <char16_t Begin, char16_t End>
-constexpr std::array<unsigned char, End - Begin> reverseRange()
+constexpr std::array<char16_t, 256> byteChars()
 {
-    std::array<unsigned char, End - Begin> bytes{};
-    for (int i = 0; i < 128; ++i) {
-        const char16_t ch = HighTable[i];
-        if (ch >= Begin && ch < End)
-            bytes[ch - Begin] = static_cast<unsigned char>(0x80 + i);
-    }
-    return bytes;
+    std::array<char16_t, 256> chars{};
+    for (int b = 0; b < 256; ++b)
+        chars[b] = b < 0x80 ? char16_t(b) : HighChars[b - 0x80];
+    return chars;
 }
 
-// Every character of the table must land in one of the three ranges.
-constexpr bool rangesCoverTable()
+struct ReverseTable {
+    std::array<unsigned short, 0x10000 / BlockSize> pageOfBlock{};
+    std::array<unsigned char, BlockSize * Pages> bytes{};
+    int pagesUsed = 1; // page 0: the '?' of every block without a byte
+};
+
+// Page 0 is all '?'; every block holding a character of the code page gets
+// a page of its own, where U+0000 gives '?' too.
+constexpr ReverseTable reverseTable()
 {
-    for (char16_t ch : HighTable) {
-        const bool covered = ch < LatinEnd || (ch >= ModifierBegin && ch < ModifierEnd) ||
-                             (ch >= PunctuationBegin && ch < PunctuationEnd);
-        if (ch < 0x80 || !covered)
+    ReverseTable table;
+    std::fill(table.bytes.begin(), table.bytes.end(), '?');
+    const auto chars = byteChars();
+    for (int b = 1; b < 256; ++b) {
+        const int block = chars[b] / BlockSize;
+        if (table.pageOfBlock[block] == 0) {
+            if (table.pagesUsed == Pages)
+                return ReverseTable{{}, {}, Pages + 1}; // too few pages: fails below
+            table.pageOfBlock[block] = static_cast<unsigned short>(BlockSize * table.pagesUsed++);
+        }
+        table.bytes[table.pageOfBlock[block] + chars[b] % BlockSize] =
+            static_cast<unsigned char>(b);
+    }
+    return table;
+}
+
+constexpr ReverseTable Reverse = reverseTable();
+static_assert(Reverse.pagesUsed == Pages, "Pages must be the number of pages the table needs");
+
+// Every byte but zero has a character of its own, and the reverse table
+// gives it back.
+constexpr bool roundTrips()
+{
+    const auto chars = byteChars();
+    for (int b = 1; b < 256; ++b) {
+        const char16_t ch = chars[b];
+        if (Reverse.bytes[Reverse.pageOfBlock[ch / BlockSize] + ch % BlockSize] != b)
             return false;
     }
-    return true;
+    return Reverse.bytes[Reverse.pageOfBlock[0]] == '?';
 }
-static_assert(rangesCoverTable());
+static_assert(roundTrips());
 
 } // namespace
 
-constinit const std::array<char16_t, 128> HighChars = HighTable;
-constinit const std::array<unsigned char, LatinEnd - 0x80> LatinBytes =
-    reverseRange<0x80, LatinEnd>();
-constinit const std::array<unsigned char, ModifierEnd - ModifierBegin> ModifierBytes =
-    reverseRange<ModifierBegin, ModifierEnd>();
-constinit const std::array<unsigned char, PunctuationEnd - PunctuationBegin> PunctuationBytes =
-    reverseRange<PunctuationBegin, PunctuationEnd>();
-
-void adviseLargeBuffer(void *data, qsizetype bytes) noexcept
-{
-#if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t HugePage = 2 << 20;
-    if (bytes < 4 * qsizetype(HugePage))
-        return;
-    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + HugePage - 1) & ~(HugePage - 1);
-    const auto end =
-        (reinterpret_cast<std::uintptr_t>(data) + std::uintptr_t(bytes)) & ~(HugePage - 1);
-    if (end > begin)
-        ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    Q_UNUSED(data);
-    Q_UNUSED(bytes);
-#endif
-}
+constinit const std::array<char16_t, 256> ByteChars = byteChars();
+constinit const std::array<unsigned short, 0x10000 / BlockSize> PageOfBlock = Reverse.pageOfBlock;
+constinit const std::array<unsigned char, BlockSize *Pages> PageBytes = Reverse.bytes;
 
 } // namespace cp1250
 
 QString decodeCp1250(QByteArrayView bytes)
 {
-    const qsizetype n = bytes.size();
-    QString text(n, Qt::Uninitialized);
-    const auto *src = reinterpret_cast<const unsigned char *>(bytes.data());
+    QString text(bytes.size(), Qt::Uninitialized);
     auto *dst = reinterpret_cast<char16_t *>(text.data());
-    cp1250::adviseLargeBuffer(dst, n * 2);
-    qsizetype i = 0;
-#ifdef VENDARO_SSE2
-    // Widen 16 bytes at a time, then patch the few bytes above 0x7F.
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 16 <= n; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), _mm_unpacklo_epi8(v, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i + 8), _mm_unpackhi_epi8(v, zero));
-        for (unsigned high = unsigned(_mm_movemask_epi8(v)); high != 0; high &= high - 1) {
-            const int k = std::countr_zero(high);
-            dst[i + k] = cp1250::HighChars[src[i + k] - 0x80];
-        }
-    }
-#endif
-    for (; i < n; ++i) {
-        const unsigned char c = src[i];
-        dst[i] = c < 0x80 ? char16_t(c) : cp1250::HighChars[c - 0x80];
-    }
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        dst[i] = cp1250::decode(static_cast<unsigned char>(bytes[i]));
     return text;
 }
 
 bool fitsCp1250(char16_t ch)
 {
-    if (ch < 0x80)
-        return ch != 0;
-    return cp1250::highByte(ch) != 0;
+    return cp1250::fits(ch);
 }
 
 QByteArray encodeCp1250(QStringView text)
 {
     const qsizetype n = text.size();
-    QByteArray bytes(n, Qt::Uninitialized);
     const char16_t *src = text.utf16();
-    auto *dst = reinterpret_cast<unsigned char *>(bytes.data());
-    cp1250::adviseLargeBuffer(dst, n);
-    const auto encodeOne = [](char16_t c) -> unsigned char {
-        if (c < 0x80)
-            return c != 0 ? static_cast<unsigned char>(c) : '?';
-        const unsigned char b = cp1250::highByte(c);
-        return b != 0 ? b : '?';
-    };
-    qsizetype i = 0;
+    QByteArray bytes(n, Qt::Uninitialized);
+    char *dst = bytes.data();
     qsizetype o = 0;
-    while (i < n) {
-#ifdef VENDARO_SSE2
-        // Narrow 16 characters, then patch those outside U+0001..U+007F;
-        // a run holding a surrogate goes one character at a time.
-        if (i + 16 <= n) {
-            const __m128i zero = _mm_setzero_si128();
-            const auto plain = [&](__m128i v) {
-                return _mm_andnot_si128(
-                    _mm_cmpeq_epi16(v, zero),
-                    _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(-0x80)), zero));
-            };
-            const auto surrogate = [&](__m128i v) {
-                return _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(-0x800)),
-                                       _mm_set1_epi16(-0x2800));
-            };
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i + 8));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + o), _mm_packus_epi16(a, b));
-            unsigned others =
-                ~unsigned(_mm_movemask_epi8(_mm_packs_epi16(plain(a), plain(b)))) & 0xFFFFu;
-            if (others == 0 || _mm_movemask_epi8(_mm_or_si128(surrogate(a), surrogate(b))) == 0) {
-                for (; others != 0; others &= others - 1) {
-                    const int k = std::countr_zero(others);
-                    dst[o + k] = encodeOne(src[i + k]);
-                }
-                i += 16;
-                o += 16;
-                continue;
-            }
-        }
-        const qsizetype stop = qMin(n, i + 16);
-#else
-        const qsizetype stop = n;
-#endif
-        while (i < stop) {
-            const char16_t c = src[i++];
-            dst[o++] = encodeOne(c);
-            if (cp1250::isHighSurrogate(c) && i < n && cp1250::isLowSurrogate(src[i]))
-                ++i;
-        }
+    for (qsizetype i = 0; i < n;) {
+        dst[o++] = cp1250::encode(src[i++]);
+        cp1250::skipLowSurrogate(src, n, i);
     }
     bytes.truncate(o);
     return bytes;
@@ -194,9 +123,7 @@ QString keepCp1250(QStringView text)
 {
     const qsizetype n = text.size();
     const char16_t *src = text.utf16();
-    qsizetype first = 0;
-    while (first < n && fitsCp1250(src[first]))
-        ++first;
+    const qsizetype first = std::find_if_not(src, src + n, cp1250::fits) - src;
     if (first == n)
         return text.toString();
 
@@ -206,13 +133,12 @@ QString keepCp1250(QStringView text)
     qsizetype o = first;
     for (qsizetype i = first; i < n;) {
         const char16_t c = src[i++];
-        if (fitsCp1250(c)) {
+        if (cp1250::fits(c)) {
             dst[o++] = c;
-            continue;
+        } else {
+            dst[o++] = u'?';
+            cp1250::skipLowSurrogate(src, n, i);
         }
-        dst[o++] = u'?';
-        if (cp1250::isHighSurrogate(c) && i < n && cp1250::isLowSurrogate(src[i]))
-            ++i;
     }
     kept.truncate(o);
     return kept;

@@ -3,6 +3,9 @@
 // including the five bytes the code page leaves undefined (0x81, 0x83, 0x88,
 // 0x90, 0x98), which map to the C1 controls of the same value, as Windows
 // maps them.
+//
+// This unit owns both tables of the code page; everything that turns bytes
+// into characters or back goes through the small functions of cp1250 below.
 #pragma once
 
 #include <QByteArray>
@@ -31,35 +34,36 @@ bool fitsCp1250(char16_t ch);
 // Same rules as encodeCp1250: decodeCp1250(encodeCp1250(t)) == keepCp1250(t).
 QString keepCp1250(QStringView text);
 
-// The tables behind the conversion, shared with the line-end conversions of
-// documenttext.cpp so that they can decode and encode in the same pass.
 namespace cp1250
 {
 
-// The characters of the bytes 0x80..0xFF.
-extern const std::array<char16_t, 128> HighChars;
+// The character of every byte.
+extern const std::array<char16_t, 256> ByteChars;
 
-// Reverse tables for the three ranges that hold every character above
-// U+007F the code page can store; 0 stands for "no byte".
-inline constexpr char16_t LatinEnd = 0x0180; // U+0080..U+017F
-inline constexpr char16_t ModifierBegin = 0x02C0;
-inline constexpr char16_t ModifierEnd = 0x02E0;
-inline constexpr char16_t PunctuationBegin = 0x2010;
-inline constexpr char16_t PunctuationEnd = 0x2130;
-extern const std::array<unsigned char, LatinEnd - 0x80> LatinBytes;
-extern const std::array<unsigned char, ModifierEnd - ModifierBegin> ModifierBytes;
-extern const std::array<unsigned char, PunctuationEnd - PunctuationBegin> PunctuationBytes;
+// The byte of every character, looked up without a branch: the characters
+// are taken in blocks of 128, and each block has a page of 128 bytes; the
+// blocks the code page has nothing in share one page of '?'.
+inline constexpr int BlockSize = 128;
+inline constexpr int Pages = 8;
+// Where the page of each block starts in PageBytes.
+extern const std::array<unsigned short, 0x10000 / BlockSize> PageOfBlock;
+extern const std::array<unsigned char, BlockSize * Pages> PageBytes;
 
-// The byte of a character above U+007F, or 0 when the code page has none.
-inline unsigned char highByte(char16_t ch) noexcept
+inline char16_t decode(unsigned char byte) noexcept
 {
-    if (ch < LatinEnd)
-        return LatinBytes[ch - 0x80];
-    if (ch >= ModifierBegin && ch < ModifierEnd)
-        return ModifierBytes[ch - ModifierBegin];
-    if (ch >= PunctuationBegin && ch < PunctuationEnd)
-        return PunctuationBytes[ch - PunctuationBegin];
-    return 0;
+    return ByteChars[byte];
+}
+
+// The byte of a character; '?' where the code page has none, and for U+0000.
+inline char encode(char16_t ch) noexcept
+{
+    return char(PageBytes[PageOfBlock[ch / BlockSize] + ch % BlockSize]);
+}
+
+// Whether the code page has a byte for the character (U+0000 excluded).
+inline bool fits(char16_t ch) noexcept
+{
+    return encode(ch) != '?' || ch == u'?';
 }
 
 inline bool isHighSurrogate(char16_t ch) noexcept
@@ -71,10 +75,14 @@ inline bool isLowSurrogate(char16_t ch) noexcept
     return (ch & 0xFC00) == 0xDC00;
 }
 
-// Asks the system to back a large, fresh output buffer with huge pages, which
-// makes its first writing many times cheaper; does nothing for small buffers
-// or where the system takes no such advice.
-void adviseLargeBuffer(void *data, qsizetype bytes) noexcept;
+// After the character at i - 1 was taken: steps over the low half of a
+// surrogate pair whose high half it was, so that the pair counts as one
+// character.
+inline void skipLowSurrogate(const char16_t *text, qsizetype n, qsizetype &i) noexcept
+{
+    if (isHighSurrogate(text[i - 1]) && i < n && isLowSurrogate(text[i]))
+        ++i;
+}
 
 } // namespace cp1250
 

@@ -1,39 +1,14 @@
 #include "documentfile.h"
 
 #include "codepage.h"
+#include "documentfile_p.h"
 #include "documenttext.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
-#include <QStandardPaths>
 
-#include <algorithm>
 #include <cstring>
 #include <limits>
-#include <tuple>
-
-#ifdef Q_OS_WIN
-#include <QCryptographicHash>
-#ifndef NOMINMAX
-#define NOMINMAX // std::min and std::max, not the macros
-#endif
-#include <windows.h>
-#else
-#include <cerrno>
-#include <fcntl.h>
-#include <locale.h>
-#include <sys/file.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
-#include <vector>
-#ifdef Q_OS_LINUX
-#include <sys/xattr.h>
-#endif
-#endif
 
 namespace vendaro
 {
@@ -46,37 +21,9 @@ QString fullNativePath(const QString &path)
     return QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
 }
 
-QString trimReason(QString text)
-{
-    qsizetype n = text.size();
-    while (n > 0) {
-        const QChar c = text.at(n - 1);
-        if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n' && c != u'.')
-            break;
-        --n;
-    }
-    text.truncate(n);
-    return text;
-}
-
-QString nulCharacterReason()
-{
-    return QStringLiteral("The file contains NUL characters, so it is not a single-byte text file");
-}
-
 QString unfitUtf16Reason()
 {
     return QStringLiteral("The file is UTF-16 text with characters that Windows-1250 cannot store");
-}
-
-QString notAFileReason()
-{
-    return QStringLiteral("It is a device or another special file, not a file");
-}
-
-FileError capacityError()
-{
-    return FileError(memoCapacityText());
 }
 
 bool startsWithUtf16Mark(QByteArrayView bytes)
@@ -105,43 +52,33 @@ Utf16 convertUtf16(QByteArrayView bytes, QByteArray &converted)
             return Utf16::NotUtf16;
         // No character outside the basic plane fits, so a surrogate, paired
         // or not, refuses the file.
-        if (!fitsCp1250(ch))
+        if (!cp1250::fits(ch))
             return Utf16::Unfit;
-        converted[o] = ch < 0x80 ? char(ch) : char(cp1250::highByte(ch));
+        converted[o] = cp1250::encode(ch);
     }
     return Utf16::Converted;
 }
 
-// The document made of a file's bytes, once the editor is known to have
-// room for its lines.
-QByteArray takeIn(const QString &path, const QByteArray &raw)
+// The document made of a file's bytes: the bytes themselves, or their
+// conversion from UTF-16, once the editor is known to have room for them.
+QByteArray takeIn(const QString &path, QByteArray bytes)
 {
-    QByteArray document;
-    if (std::memchr(raw.constData(), 0, size_t(raw.size())) == nullptr) {
-        document = normalizeLineEnds(raw);
-    } else {
+    if (std::memchr(bytes.constData(), 0, size_t(bytes.size())) != nullptr) {
         QByteArray converted;
-        switch (convertUtf16(raw, converted)) {
+        switch (convertUtf16(bytes, converted)) {
         case Utf16::Converted:
             break;
         case Utf16::NotUtf16:
-            throw FileError(cannotOpenText(path, nulCharacterReason()));
+            throw FileError(cannotOpenText(path, fileparts::nulCharacterReason()));
         case Utf16::Unfit:
             throw FileError(cannotOpenText(path, unfitUtf16Reason()));
         }
-        document = normalizeLineEnds(converted);
+        bytes = std::move(converted);
     }
-    // Every line end is now CR LF, one character in the editor.
-    const qint64 lines = std::count(document.cbegin(), document.cend(), '\n');
-    if (!editorCanHold(document.size() - lines, lines))
-        throw capacityError();
-    return document;
-}
-
-QString temporaryName(const QString &fileName)
-{
-    return QStringLiteral(".%1.%2.tmp")
-        .arg(fileName.left(64), QString::number(QRandomGenerator::global()->generate64(), 36));
+    const EditorExtent extent = editorExtent(bytes);
+    if (!editorCanHold(extent.characters, extent.lineEnds))
+        throw fileparts::capacityError();
+    return bytes;
 }
 
 // ---- What the editor costs -------------------------------------------------------
@@ -159,737 +96,46 @@ constexpr qint64 PasteCost = 2;
 // The editor counts its positions in int.
 constexpr qint64 MaxCharacters = std::numeric_limits<int>::max() - 1;
 
-#ifdef Q_OS_WIN
-
-const wchar_t *wide(const QString &text)
-{
-    return reinterpret_cast<const wchar_t *>(text.utf16());
-}
-
-FileError createErrorFor(const QString &path, DWORD error)
-{
-    return FileError(cannotCreateText(path, systemReason(int(error))));
-}
-
-// Only a file on a disk is a document: a console, a printer port or a pipe
-// is none.
-bool isDiskFile(HANDLE file)
-{
-    return GetFileType(file) == FILE_TYPE_DISK;
-}
-
-QByteArray readAll(const QString &path)
-{
-    const QString native = QDir::toNativeSeparators(path);
-    // Other programs may still read the file, but not write it.
-    const HANDLE file = CreateFileW(wide(native), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        throw FileError(cannotOpenText(path, systemReason(int(GetLastError()))));
-    const auto fail = [&](const FileError &error) {
-        CloseHandle(file);
-        throw error;
-    };
-    if (!isDiskFile(file))
-        fail(FileError(cannotOpenText(path, notAFileReason())));
-    LARGE_INTEGER size;
-    if (!GetFileSizeEx(file, &size))
-        fail(FileError(cannotOpenText(path, systemReason(int(GetLastError())))));
-    if (!editorCanHold(size.QuadPart, 0))
-        fail(capacityError());
-    QByteArray data;
-    data.reserve(qsizetype(size.QuadPart));
-    char chunk[65536];
-    for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(file, chunk, DWORD(sizeof chunk), &got, nullptr))
-            fail(FileError(cannotOpenText(path, systemReason(int(GetLastError())))));
-        if (got == 0)
-            break;
-        data.append(chunk, qsizetype(got));
-        if (!startsWithUtf16Mark(data) && data.size() >= 2 &&
-            std::memchr(data.constData() + data.size() - got, 0, got) != nullptr)
-            fail(FileError(cannotOpenText(path, nulCharacterReason())));
-        // A file that grows while it is read is weighed again.
-        if (data.size() > size.QuadPart && !editorCanHold(data.size(), 0))
-            fail(capacityError());
-    }
-    CloseHandle(file);
-    return data;
-}
-
-// Writes all of the bytes from the file's current position; `reached` grows
-// to the end of what was written.
-bool writeAll(HANDLE file, QByteArrayView bytes, qint64 *reached = nullptr)
-{
-    const char *data = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        DWORD done = 0;
-        const DWORD want = DWORD(qMin<qsizetype>(left, 1 << 30));
-        if (!WriteFile(file, data, want, &done, nullptr) || done == 0)
-            return false;
-        data += done;
-        left -= done;
-        if (reached)
-            *reached += done;
-    }
-    return true;
-}
-
-bool seekTo(HANDLE file, qint64 offset)
-{
-    LARGE_INTEGER at;
-    at.QuadPart = offset;
-    return SetFilePointerEx(file, at, nullptr, FILE_BEGIN);
-}
-
-// Writes the new bytes into the file itself, as careful editors do where a
-// new file could not keep the earlier one's identity: the earlier bytes are
-// kept and written back should the write fail.
-void writeInPlace(HANDLE file, QByteArrayView bytes, const QString &path)
-{
-    QByteArray earlier;
-    char chunk[65536];
-    for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(file, chunk, DWORD(sizeof chunk), &got, nullptr))
-            throw createErrorFor(path, GetLastError());
-        if (got == 0)
-            break;
-        earlier.append(chunk, qsizetype(got));
-    }
-    bool written =
-        seekTo(file, 0) && writeAll(file, bytes) && SetEndOfFile(file) && FlushFileBuffers(file);
-    if (!written) {
-        if (seekTo(file, 0) && writeAll(file, earlier))
-            SetEndOfFile(file);
-        FlushFileBuffers(file);
-        throw FileError(streamWriteErrorText());
-    }
-}
-
-enum class Links { Follow, Replace };
-enum class Replaced { Yes, No };
-
-// Writes the bytes to a new file beside the target and moves it over the
-// target. For an existing target: No, with nothing left behind, when the
-// folder takes no new file or has no room for a second copy.
-Replaced replaceByNewFile(const QString &path, const QString &target, bool exists,
-                          QByteArrayView bytes)
-{
-    const QFileInfo info(target);
-    HANDLE file = INVALID_HANDLE_VALUE;
-    QString temporary;
-    for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
-        temporary =
-            QDir::toNativeSeparators(info.absolutePath() + u'/' + temporaryName(info.fileName()));
-        file = CreateFileW(wide(temporary), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
-            break;
-    }
-    if (file == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
-        if (exists && error == ERROR_ACCESS_DENIED)
-            return Replaced::No;
-        throw createErrorFor(path, error);
-    }
-
-    bool written = writeAll(file, bytes) && FlushFileBuffers(file);
-    const DWORD writeError = written ? ERROR_SUCCESS : GetLastError();
-    written = CloseHandle(file) && written;
-    if (!written) {
-        DeleteFileW(wide(temporary));
-        if (exists && (writeError == ERROR_DISK_FULL || writeError == ERROR_HANDLE_DISK_FULL))
-            return Replaced::No;
-        throw FileError(streamWriteErrorText());
-    }
-
-    // ReplaceFileW keeps the earlier file's attributes and access rights.
-    BOOL replaced = exists && ReplaceFileW(wide(target), wide(temporary), nullptr,
-                                           REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
-    if (!replaced)
-        replaced = MoveFileExW(wide(temporary), wide(target),
-                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (!replaced) {
-        const DWORD error = GetLastError();
-        DeleteFileW(wide(temporary));
-        if (exists && error == ERROR_ACCESS_DENIED)
-            return Replaced::No;
-        throw createErrorFor(path, error);
-    }
-    return Replaced::Yes;
-}
-
-void writeSafely(const QString &path, QByteArrayView bytes, Links links)
-{
-    const QString target = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-
-    DWORD attributes = GetFileAttributesW(wide(target));
-    bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-    if (!exists) {
-        const DWORD error = GetLastError();
-        if (error != ERROR_FILE_NOT_FOUND)
-            throw createErrorFor(path, error);
-    }
-    if (exists && links == Links::Replace && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        const BOOL removed = (attributes & FILE_ATTRIBUTE_DIRECTORY)
-                                 ? RemoveDirectoryW(wide(target))
-                                 : DeleteFileW(wide(target));
-        if (!removed)
-            throw createErrorFor(path, GetLastError());
-        exists = false;
-    }
-    if (!exists) {
-        replaceByNewFile(path, target, false, bytes);
-        return;
-    }
-    // Writing over a folder, a read-only, hidden or system file is refused,
-    // as opening it for writing with normal attributes would be.
-    if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
-                      FILE_ATTRIBUTE_SYSTEM))
-        throw createErrorFor(path, ERROR_ACCESS_DENIED);
-    // Refused too when the file is not ours to write or another program
-    // holds it open.
-    const auto openExisting = [&] {
-        const HANDLE file = CreateFileW(wide(target), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE)
-            throw createErrorFor(path, GetLastError());
-        if (!isDiskFile(file)) {
-            CloseHandle(file);
-            throw FileError(cannotCreateText(path, notAFileReason()));
-        }
-        return file;
-    };
-    HANDLE file = openExisting();
-    BY_HANDLE_FILE_INFORMATION info;
-    const bool oneName = GetFileInformationByHandle(file, &info) && info.nNumberOfLinks == 1;
-    // A file with more than one name is written in place, so that every
-    // name shows the new text.
-    if (oneName) {
-        CloseHandle(file);
-        if (replaceByNewFile(path, target, true, bytes) == Replaced::Yes)
-            return;
-        file = openExisting();
-    }
-    try {
-        writeInPlace(file, bytes, path);
-    } catch (...) {
-        CloseHandle(file);
-        throw;
-    }
-    if (!CloseHandle(file))
-        throw FileError(streamWriteErrorText());
-}
-
-#else // POSIX
-
-int openRetrying(const char *name, int flags, mode_t mode = 0)
-{
-    int fd;
-    do
-        fd = ::open(name, flags, mode);
-    while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-class FileDescriptor
-{
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(const FileDescriptor &) = delete;
-    int get() const { return m_fd; }
-    // Closes now; false when the system reports an error.
-    bool close()
-    {
-        const int fd = std::exchange(m_fd, -1);
-        return ::close(fd) == 0;
-    }
-    int release() { return std::exchange(m_fd, -1); }
-
-private:
-    int m_fd;
-};
-
-// Opening flags that never wait: a named pipe opens at once, and a terminal
-// does not become the program's own.
-constexpr int NoWait = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-
-QByteArray readAll(const QString &path)
-{
-    const auto openError = [&](int error) {
-        return FileError(cannotOpenText(path, systemReason(error)));
-    };
-    // Only a regular file is read, and what is none is not even opened:
-    // opening a pipe would wait for a writer, opening a device may act on it.
-    const auto refuseUnlessFile = [&](const struct stat &st) {
-        if (S_ISDIR(st.st_mode))
-            throw openError(EISDIR);
-        if (!S_ISREG(st.st_mode))
-            throw FileError(cannotOpenText(path, notAFileReason()));
-    };
-    const QByteArray name = QFile::encodeName(path);
-    struct stat st;
-    if (::stat(name.constData(), &st) != 0)
-        throw openError(errno);
-    refuseUnlessFile(st);
-    if (!editorCanHold(st.st_size, 0))
-        throw capacityError();
-    const FileDescriptor file(openRetrying(name.constData(), O_RDONLY | NoWait));
-    if (file.get() < 0)
-        throw openError(errno);
-    // The name may lead elsewhere by now.
-    if (::fstat(file.get(), &st) != 0)
-        throw openError(errno);
-    refuseUnlessFile(st);
-    if (!editorCanHold(st.st_size, 0))
-        throw capacityError();
-
-    QByteArray data(st.st_size > 0 ? qsizetype(st.st_size) + 1 : 65536, Qt::Uninitialized);
-    qsizetype used = 0;
-    for (;;) {
-        if (used == data.size()) {
-            // The file grew while it was read: weighed again.
-            if (!editorCanHold(2 * used, 0))
-                throw capacityError();
-            data.resize(data.size() * 2);
-        }
-        const ssize_t got = ::read(file.get(), data.data() + used, size_t(data.size() - used));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            throw openError(errno);
-        }
-        if (got == 0)
-            break;
-        used += got;
-        // A file that cannot be UTF-16 is refused at its first zero byte.
-        if (used >= 2 && !startsWithUtf16Mark(data) &&
-            std::memchr(data.constData() + used - got, 0, size_t(got)) != nullptr)
-            throw FileError(cannotOpenText(path, nulCharacterReason()));
-    }
-    data.truncate(used);
-    return data;
-}
-
-// Writes all of the bytes at `offset`; `reached` grows to the end of what was
-// written. False, with errno set, when the system takes no more.
-bool writeAt(int fd, QByteArrayView bytes, off_t offset, off_t *reached = nullptr)
-{
-    const char *data = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t done = ::pwrite(fd, data, size_t(qMin<qsizetype>(left, 1 << 30)), offset);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0) {
-            if (done == 0)
-                errno = ENOSPC;
-            return false;
-        }
-        data += done;
-        left -= done;
-        offset += done;
-        if (reached)
-            *reached = std::max(*reached, offset);
-    }
-    return true;
-}
-
-// The whole content of an open file. False, with errno set, on a failure.
-bool readWhole(int fd, QByteArray &data)
-{
-    struct stat st;
-    if (::fstat(fd, &st) != 0)
-        return false;
-    data.resize(qsizetype(st.st_size) + 1);
-    qsizetype used = 0;
-    for (;;) {
-        if (used == data.size())
-            data.resize(2 * data.size());
-        const ssize_t got = ::pread(fd, data.data() + used, size_t(data.size() - used), used);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return false;
-        if (got == 0)
-            break;
-        used += got;
-    }
-    data.truncate(used);
-    return true;
-}
-
-// Writes the new bytes into the open file itself, as careful editors do
-// where a new file could not keep the earlier one's identity: the earlier
-// bytes are kept, and should the write or the flush fail, they are written
-// back.
-void writeInPlace(int fd, QByteArrayView bytes, const QString &path)
-{
-    QByteArray earlier;
-    if (!readWhole(fd, earlier))
-        throw FileError(cannotCreateText(path, systemReason(errno)));
-    off_t reached = 0;
-    bool written = writeAt(fd, bytes, 0, &reached);
-    bool cut = false;
-    if (written && bytes.size() < earlier.size())
-        cut = written = ::ftruncate(fd, off_t(bytes.size())) == 0;
-    written = written && ::fsync(fd) == 0;
-    if (written)
-        return;
-    // Back as far as the new bytes reached, or whole where the file was cut.
-    const qsizetype back = cut ? earlier.size() : std::min<qsizetype>(reached, earlier.size());
-    writeAt(fd, QByteArrayView(earlier).first(back), 0);
-    [[maybe_unused]] const int truncated = ::ftruncate(fd, off_t(earlier.size()));
-    ::fsync(fd);
-    throw FileError(streamWriteErrorText());
-}
-
-// The kernel's rule for links in shared folders ("protected_symlinks"),
-// applied whatever the system's setting: a link in a folder that is sticky
-// and writable by everyone is followed only when it belongs to this user or
-// to the folder's owner, so that no other user can lead a write elsewhere.
-bool mayFollow(const QByteArray &folder, const struct stat &link)
-{
-    if (link.st_uid == ::geteuid())
-        return true;
-    struct stat dir;
-    if (::stat(folder.isEmpty() ? "/" : folder.constData(), &dir) != 0)
-        return false;
-    if ((dir.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH))
-        return true;
-    return link.st_uid == dir.st_uid;
-}
-
-// An absolute path with every symbolic link on it followed where mayFollow
-// allows it. Where it does not, the write is refused: "Permission denied".
-// The last part may name a file yet to be made, or a link to one.
-QByteArray resolveLinks(const QByteArray &absolute, const QString &shownPath)
-{
-    const auto createError = [&](int error) {
-        return FileError(cannotCreateText(shownPath, systemReason(error)));
-    };
-    QList<QByteArray> pending = absolute.split('/');
-    QByteArray resolved; // "" stands for the root
-    int links = 0;
-    while (!pending.isEmpty()) {
-        const QByteArray part = pending.takeFirst();
-        if (part.isEmpty() || part == ".")
-            continue;
-        if (part == "..") {
-            resolved.truncate(std::max<qsizetype>(resolved.lastIndexOf('/'), 0));
-            continue;
-        }
-        const QByteArray next = resolved + '/' + part;
-        struct stat st;
-        if (::lstat(next.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-            // No link, or nothing yet: what follows meets any error.
-            resolved = next;
-            continue;
-        }
-        if (++links > 40)
-            throw createError(ELOOP);
-        if (!mayFollow(resolved, st))
-            throw createError(EACCES);
-        std::vector<char> buffer(4096);
-        ssize_t n;
-        while ((n = ::readlink(next.constData(), buffer.data(), buffer.size())) ==
-               ssize_t(buffer.size()))
-            buffer.resize(buffer.size() * 2);
-        if (n < 0)
-            throw createError(errno);
-        const QByteArray link(buffer.data(), n);
-        if (link.startsWith('/'))
-            resolved.clear();
-        pending = link.split('/') + pending;
-    }
-    return resolved.isEmpty() ? QByteArray("/") : resolved;
-}
-
-void syncFolder(const QByteArray &folder)
-{
-    const FileDescriptor dir(openRetrying(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0)
-        ::fsync(dir.get());
-}
-
-QByteArray folderOf(const QByteArray &path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash <= 0 ? QByteArray("/") : path.left(slash);
-}
-
-// Gives the new file the extended attributes of the earlier one, the access
-// lists among them ("system.posix_acl_access"). False when one of them
-// cannot be read or given.
-bool copyExtendedAttributes(const QByteArray &from, int to)
-{
-#ifdef Q_OS_LINUX
-    std::vector<char> names(1024);
-    ssize_t size;
-    while ((size = ::llistxattr(from.constData(), names.data(), names.size())) < 0 &&
-           errno == ERANGE)
-        names.resize(2 * names.size());
-    if (size < 0)
-        return errno == ENOTSUP; // a file system without them
-    std::vector<char> value(4096);
-    for (ssize_t at = 0; at < size; at += ssize_t(std::strlen(names.data() + at)) + 1) {
-        const char *name = names.data() + at;
-        ssize_t length;
-        while ((length = ::lgetxattr(from.constData(), name, value.data(), value.size())) < 0 &&
-               errno == ERANGE)
-            value.resize(2 * value.size());
-        if (length < 0 || ::fsetxattr(to, name, value.data(), size_t(length), 0) != 0)
-            return false;
-    }
-#else
-    Q_UNUSED(from);
-    Q_UNUSED(to);
-#endif
-    return true;
-}
-
-// Whether a new file put in the place of the existing one can keep its
-// identity, as far as can be told before making it.
-bool canReplace(const QByteArray &folder, const struct stat &st, qsizetype size)
-{
-    const uid_t me = ::geteuid();
-    // The other names of a file with hard links would keep the old text.
-    if (st.st_nlink != 1)
-        return false;
-    // Only the superuser can give a file to another owner; in a sticky
-    // folder, only the file's owner may replace it.
-    if (me != 0 && st.st_uid != me)
-        return false;
-    // A folder that takes no new file.
-    if (::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0)
-        return false;
-    // No room for a second copy beside the first.
-    struct statvfs fs;
-    if (::statvfs(folder.constData(), &fs) == 0 &&
-        qint64(fs.f_bavail) * qint64(fs.f_frsize) < qint64(size) + (qint64(64) << 10))
-        return false;
-    return true;
-}
-
-enum class Replaced { Yes, No };
-
-bool outOfRoom(int error)
-{
-    return error == ENOSPC || error == EDQUOT;
-}
-
-// Writes the bytes to a new file beside the target and renames it over the
-// target. For an existing target (`earlier`), the new file first takes its
-// owner, group, extended attributes and mode; No, with nothing left behind,
-// when it cannot take one of them or the folder has no room for it.
-Replaced replaceByNewFile(const QByteArray &target, const struct stat *earlier,
-                          QByteArrayView bytes, const QString &path)
-{
-    const auto createError = [&](int error) {
-        return FileError(cannotCreateText(path, systemReason(error)));
-    };
-    const QByteArray folder = folderOf(target);
-    const QString fileName = QFile::decodeName(target.mid(target.lastIndexOf('/') + 1));
-    QByteArray temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = folder + '/' + QFile::encodeName(temporaryName(fileName));
-        // New documents get the usual rights less the umask.
-        fd = openRetrying(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                          earlier ? 0600 : 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0) {
-        if (earlier && (errno == EACCES || errno == EPERM || outOfRoom(errno)))
-            return Replaced::No;
-        throw createError(errno);
-    }
-    FileDescriptor file(fd);
-    const auto giveUp = [&] {
-        file.close();
-        ::unlink(temporary.constData());
-        return Replaced::No;
-    };
-    if (earlier &&
-        (::fchown(fd, earlier->st_uid, earlier->st_gid) != 0 ||
-         !copyExtendedAttributes(target, fd) || ::fchmod(fd, earlier->st_mode & 07777) != 0))
-        return giveUp();
-
-    bool written = writeAt(fd, bytes, 0) && ::fsync(fd) == 0;
-    const int writeError = written ? 0 : errno;
-    written = file.close() && written;
-    if (!written) {
-        ::unlink(temporary.constData());
-        if (earlier && outOfRoom(writeError))
-            return Replaced::No;
-        throw FileError(streamWriteErrorText());
-    }
-    if (::rename(temporary.constData(), target.constData()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.constData());
-        if (earlier && (error == EACCES || error == EPERM))
-            return Replaced::No;
-        throw createError(error);
-    }
-    syncFolder(folder);
-    return Replaced::Yes;
-}
-
-void writeDocument(const QString &path, QByteArrayView bytes)
-{
-    const auto createError = [&](int error) {
-        return FileError(cannotCreateText(path, systemReason(error)));
-    };
-    const QByteArray target =
-        resolveLinks(QFile::encodeName(QFileInfo(path).absoluteFilePath()), path);
-    struct stat st;
-    if (::lstat(target.constData(), &st) != 0) {
-        if (errno != ENOENT)
-            throw createError(errno);
-        replaceByNewFile(target, nullptr, bytes, path);
-        return;
-    }
-    if (S_ISDIR(st.st_mode))
-        throw createError(EISDIR);
-    if (S_ISLNK(st.st_mode)) // put there since the links were followed
-        throw createError(EACCES);
-    if (!S_ISREG(st.st_mode))
-        throw FileError(cannotCreateText(path, notAFileReason()));
-    if (::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
-        throw createError(errno);
-    if (canReplace(folderOf(target), st, bytes.size()) &&
-        replaceByNewFile(target, &st, bytes, path) == Replaced::Yes)
-        return;
-
-    FileDescriptor file(openRetrying(target.constData(), O_RDWR | O_NOFOLLOW | NoWait));
-    if (file.get() < 0)
-        throw createError(errno);
-    if (::fstat(file.get(), &st) != 0)
-        throw createError(errno);
-    if (!S_ISREG(st.st_mode))
-        throw FileError(cannotCreateText(path, notAFileReason()));
-    writeInPlace(file.get(), bytes, path);
-    if (!file.close())
-        throw FileError(streamWriteErrorText());
-}
-
-// A number from a "Name:   123 kB" line of a /proc or /sys file, in bytes;
-// -1 when the file or the line is missing.
-qint64 procValue(const char *file, QByteArrayView name)
-{
-    QFile proc(QString::fromLatin1(file));
-    if (!proc.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return -1;
-    const QByteArray text = proc.readAll();
-    for (const QByteArray &line : text.split('\n')) {
-        if (!line.startsWith(name))
-            continue;
-        const QList<QByteArray> fields = line.mid(name.size()).simplified().split(' ');
-        bool ok = false;
-        const qint64 value = fields.value(0).toLongLong(&ok);
-        if (!ok)
-            return -1;
-        return fields.value(1) == "kB" ? value * 1024 : value;
-    }
-    return -1;
-}
-
-// What a limit of this process leaves beyond what it uses (-1: no limit).
-qint64 underLimit(int resource, qint64 used)
-{
-    struct rlimit limit;
-    if (::getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-        return -1;
-    return std::max<qint64>(qint64(limit.rlim_cur) - std::max<qint64>(used, 0), 0);
-}
-
-// What the control groups this process runs in still allow it (-1: no
-// limit): in version 1 of them ("memory.limit_in_bytes") or version 2
-// ("memory.max"), from its own group up to the root.
-qint64 underGroupLimit()
-{
-    QFile membership(QStringLiteral("/proc/self/cgroup"));
-    if (!membership.open(QIODevice::ReadOnly))
-        return -1;
-    QByteArray group, hierarchy, limitName, usageName;
-    for (const QByteArray &line : membership.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.split(':');
-        if (fields.size() != 3)
-            continue;
-        if (fields[1].split(',').contains("memory")) {
-            std::tie(group, hierarchy, limitName, usageName) = std::tuple(
-                fields[2], QByteArray("/sys/fs/cgroup/memory"), QByteArray("memory.limit_in_bytes"),
-                QByteArray("memory.usage_in_bytes"));
-            break;
-        }
-        if (fields[0] == "0" && fields[1].isEmpty())
-            std::tie(group, hierarchy, limitName, usageName) =
-                std::tuple(fields[2], QByteArray("/sys/fs/cgroup"), QByteArray("memory.max"),
-                           QByteArray("memory.current"));
-    }
-    if (!group.startsWith('/'))
-        return -1;
-    const auto number = [](const QByteArray &file, bool *ok) {
-        QFile value(QFile::decodeName(file));
-        *ok = value.open(QIODevice::ReadOnly);
-        return *ok ? value.readAll().trimmed().toLongLong(ok) : 0;
-    };
-    qint64 least = -1;
-    for (;;) {
-        const QByteArray folder = hierarchy + (group == "/" ? QByteArray() : group) + '/';
-        bool limited = false, counted = false;
-        const qint64 limit = number(folder + limitName, &limited); // "max": no limit
-        const qint64 used = number(folder + usageName, &counted);
-        if (limited && counted) {
-            const qint64 left = std::max<qint64>(limit - used, 0);
-            least = least < 0 ? left : std::min(least, left);
-        }
-        if (group == "/")
-            break;
-        group = folderOf(group);
-    }
-    return least;
-}
-
-#endif
-
 } // namespace
 
-QString systemReason(int error)
+namespace fileparts
 {
-#ifdef Q_OS_WIN
-    wchar_t *buffer = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, DWORD(error), 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
-    QString text = length > 0 ? QString::fromWCharArray(buffer, int(length))
-                              : QStringLiteral("System error %1").arg(error);
-    if (buffer != nullptr)
-        LocalFree(buffer);
-    return trimReason(text);
-#else
-    // The English text whatever the user's locale: the error texts around it
-    // are English too.
-#ifdef __GLIBC__
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
-    const char *text =
-        cLocale != locale_t(nullptr) ? strerror_l(error, cLocale) : std::strerror(error);
-#else
-    const char *text = std::strerror(error);
-#endif
-    return trimReason(QString::fromLocal8Bit(text));
-#endif
+
+QString trimReason(QString text)
+{
+    qsizetype n = text.size();
+    while (n > 0) {
+        const QChar c = text.at(n - 1);
+        if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n' && c != u'.')
+            break;
+        --n;
+    }
+    text.truncate(n);
+    return text;
 }
+
+QString nulCharacterReason()
+{
+    return QStringLiteral("The file contains NUL characters, so it is not a single-byte text file");
+}
+
+QString notAFileReason()
+{
+    return QStringLiteral("It is a device or another special file, not a file");
+}
+
+FileError capacityError()
+{
+    return FileError(memoCapacityText());
+}
+
+bool zeroRefusesFile(QByteArrayView readSoFar, qsizetype fresh)
+{
+    return readSoFar.size() >= 2 && !startsWithUtf16Mark(readSoFar) &&
+           std::memchr(readSoFar.data() + readSoFar.size() - fresh, 0, size_t(fresh)) != nullptr;
+}
+
+} // namespace fileparts
 
 QString cannotOpenText(const QString &path, const QString &reason)
 {
@@ -908,126 +154,8 @@ QString streamWriteErrorText()
 
 QByteArray readDocumentFile(const QString &path)
 {
-    return takeIn(path, readAll(path));
+    return takeIn(path, fileparts::readFileBytes(path));
 }
-
-// Our own writer, not QSaveFile: QSaveFile always puts a new file in place of
-// the old one, which loses the file's owner, group and hard links.
-void writeDocumentFile(const QString &path, QByteArrayView bytes)
-{
-#ifdef Q_OS_WIN
-    writeSafely(path, bytes, Links::Follow);
-#else
-    writeDocument(path, bytes);
-#endif
-}
-
-#ifdef Q_OS_WIN
-
-PrivateFile::PrivateFile(const QString &path) : m_path(path), m_lock(0)
-{
-    // A named mutex, not a share mode: GetPrivateProfileStringA must still
-    // open the file while it is held. One mutex for each path.
-    const QByteArray key = QCryptographicHash::hash(
-        QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()).toLower().toUtf8(),
-        QCryptographicHash::Sha1);
-    const QString name = QStringLiteral("Local\\vendaro2-%1").arg(QString::fromLatin1(key.toHex()));
-    const HANDLE mutex = CreateMutexW(nullptr, FALSE, wide(name));
-    if (mutex == nullptr)
-        throw createErrorFor(path, GetLastError());
-    // Abandoned: a copy of the program ended while it held the mutex, which
-    // is now ours.
-    const DWORD waited = WaitForSingleObject(mutex, INFINITE);
-    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
-        const DWORD error = GetLastError();
-        CloseHandle(mutex);
-        throw createErrorFor(path, error);
-    }
-    m_lock = reinterpret_cast<qintptr>(mutex);
-}
-
-PrivateFile::~PrivateFile()
-{
-    const auto mutex = reinterpret_cast<HANDLE>(m_lock);
-    ReleaseMutex(mutex);
-    CloseHandle(mutex);
-}
-
-void PrivateFile::write(QByteArrayView bytes)
-{
-    writeSafely(m_path, bytes, Links::Replace);
-}
-
-#else
-
-PrivateFile::PrivateFile(const QString &path) : m_path(path), m_lock(-1)
-{
-    const auto createError = [&](int error) {
-        return FileError(cannotCreateText(path, systemReason(error)));
-    };
-    const QByteArray name = QFile::encodeName(QFileInfo(path).absoluteFilePath());
-    // The lock belongs to the file the name leads to once it is held: a file
-    // removed or replaced meanwhile is let go and the name opened again.
-    for (int attempt = 0;; ++attempt) {
-        FileDescriptor file(
-            openRetrying(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | NoWait, 0600));
-        if (file.get() < 0) {
-            const int error = errno;
-            // A link at the path goes; its target stays as it is.
-            struct stat st;
-            if (error == ELOOP && attempt < 100 && ::lstat(name.constData(), &st) == 0 &&
-                S_ISLNK(st.st_mode)) {
-                if (::unlink(name.constData()) != 0)
-                    throw createError(errno);
-                continue;
-            }
-            throw createError(error);
-        }
-        struct stat opened;
-        if (::fstat(file.get(), &opened) != 0)
-            throw createError(errno);
-        if (!S_ISREG(opened.st_mode))
-            throw FileError(cannotCreateText(path, notAFileReason()));
-        int locked;
-        do
-            locked = ::flock(file.get(), LOCK_EX);
-        while (locked != 0 && errno == EINTR);
-        if (locked != 0)
-            throw createError(errno);
-        struct stat named;
-        if (::lstat(name.constData(), &named) == 0 && named.st_dev == opened.st_dev &&
-            named.st_ino == opened.st_ino) {
-            // For its owner alone, as a new one is.
-            if ((opened.st_mode & 077) != 0)
-                ::fchmod(file.get(), 0600);
-            m_lock = file.release();
-            return;
-        }
-        if (attempt == 100)
-            throw createError(EAGAIN);
-    }
-}
-
-PrivateFile::~PrivateFile()
-{
-    ::close(int(m_lock)); // lets the lock go
-}
-
-void PrivateFile::write(QByteArrayView bytes)
-{
-    struct stat st;
-    const bool wasEmpty = ::fstat(int(m_lock), &st) == 0 && st.st_size == 0;
-    try {
-        writeInPlace(int(m_lock), bytes, m_path);
-    } catch (const FileError &) {
-        // A file made for this write and not written goes again.
-        if (wasEmpty)
-            ::unlink(QFile::encodeName(QFileInfo(m_path).absoluteFilePath()).constData());
-        throw;
-    }
-}
-
-#endif
 
 void writePrivateFile(const QString &path, QByteArrayView bytes)
 {
@@ -1039,58 +167,12 @@ QString memoCapacityText()
     return QStringLiteral("Text exceeds memo capacity");
 }
 
-qint64 availableMemory()
-{
-    qint64 least = std::numeric_limits<qint64>::max();
-    const auto limit = [&least](qint64 bytes) {
-        if (bytes >= 0)
-            least = std::min(least, bytes);
-    };
-#ifdef Q_OS_WIN
-    MEMORYSTATUSEX status;
-    status.dwLength = sizeof status;
-    if (GlobalMemoryStatusEx(&status)) {
-        const DWORDLONG most = DWORDLONG(least);
-        limit(qint64(std::min(status.ullAvailPhys, most)));
-        // A 32-bit process has less address space left than the system has memory.
-        limit(qint64(std::min(status.ullAvailVirtual, most)));
-    }
-#else
-    limit(procValue("/proc/meminfo", "MemAvailable:"));
-    limit(underLimit(RLIMIT_AS, procValue("/proc/self/status", "VmSize:")));
-    limit(underLimit(RLIMIT_DATA, procValue("/proc/self/status", "VmData:")));
-    limit(underGroupLimit());
-#endif
-    return least;
-}
-
 bool editorCanHold(qint64 characters, qint64 lines, qint64 held, bool pasted)
 {
     if (characters < 0 || lines < 0 || characters > MaxCharacters - held)
         return false;
     const qint64 cost = CharacterCost * characters + LineCost * lines;
     return (pasted ? PasteCost * cost : cost) + FixedCost <= availableMemory();
-}
-
-QString temporaryFolder()
-{
-#ifdef Q_OS_WIN
-    char buffer[261];
-    const DWORD length = GetTempPathA(DWORD(sizeof buffer), buffer);
-    if (length == 0 || length >= DWORD(sizeof buffer))
-        throw FileError(QStringLiteral("The system reports no folder for temporary files"));
-    QString folder = QString::fromLocal8Bit(buffer, int(length));
-    if (!folder.endsWith(u'\\') && !folder.endsWith(u'/'))
-        folder += u'\\';
-    return folder;
-#else
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        throw FileError(QStringLiteral("The system reports no private folder for temporary files"));
-    if (!folder.endsWith(u'/'))
-        folder += u'/';
-    return folder;
-#endif
 }
 
 } // namespace vendaro

@@ -36,13 +36,14 @@ QString cannotCreateText(const QString &path, const QString &reason);
 // "Stream write error"
 QString streamWriteErrorText();
 
-// Reads the whole file and returns its bytes with line ends normalised to
-// CR LF. Throws FileError("Cannot open file ...") when it cannot be read.
+// Reads the whole file and returns its bytes as they are, line ends
+// included (documentToEditor makes them one kind). Throws
+// FileError("Cannot open file ...") when it cannot be read.
 // Only a regular file is read: a named pipe, a device or a socket is refused
 // at once, without waiting on it ("... It is a device or another special
 // file, not a file"). A file the editor could not hold in the memory the
 // system can give is refused before it is read, from its size, and again
-// once its lines are counted: FileError("Text exceeds memo capacity").
+// once its line ends are counted: FileError("Text exceeds memo capacity").
 // A file without zero bytes is taken byte for byte; no byte-order mark is
 // recognised. A file holding zero bytes is converted when it is UTF-16 with a
 // byte-order mark (FF FE or FE FF) and an even length whose every character
@@ -72,6 +73,9 @@ QByteArray readDocumentFile(const QString &path);
 // Throws FileError("Cannot create file ...") when the target cannot be
 // written (nothing is written then) and FileError("Stream write error") when
 // the write fails part-way (the earlier content is intact or put back).
+// Elsewhere than on Windows the new file is a QSaveFile; the writing in
+// place is our own, as QSaveFile always puts a new file in the old one's
+// place, which loses its owner, group and hard links.
 void writeDocumentFile(const QString &path, QByteArrayView bytes);
 
 // The program's temporary file, held under an exclusive lock from its

@@ -2,14 +2,7 @@
 
 #include "main/codepage.h"
 
-#include <QFile>
-
 #include <array>
-
-#ifdef Q_OS_WIN
-#include <QDir>
-#include <windows.h>
-#endif
 
 namespace vendaro
 {
@@ -24,14 +17,10 @@ const std::array<unsigned char, 256> &lowerBytes()
     static const std::array<unsigned char, 256> table = [] {
         std::array<unsigned char, 256> lower{};
         for (int b = 0; b < 256; ++b) {
-            const char16_t ch = b < 0x80 ? char16_t(b) : cp1250::HighChars[b - 0x80];
+            const char16_t ch = cp1250::decode(static_cast<unsigned char>(b));
             const char16_t folded = char16_t(QChar::toLower(char32_t(ch)));
-            unsigned char byte = static_cast<unsigned char>(b);
-            if (folded != ch && folded < 0x80)
-                byte = static_cast<unsigned char>(folded);
-            else if (folded != ch && cp1250::highByte(folded) != 0)
-                byte = cp1250::highByte(folded);
-            lower[b] = byte;
+            lower[b] = cp1250::fits(folded) ? static_cast<unsigned char>(cp1250::encode(folded))
+                                            : static_cast<unsigned char>(b);
         }
         return lower;
     }();
@@ -85,23 +74,6 @@ QByteArray finished(QByteArrayView value)
 } // namespace
 
 IniReader::IniReader(QString path) : m_path(std::move(path)) {}
-
-QByteArray IniReader::value(QByteArrayView section, QByteArrayView key) const
-{
-#ifdef Q_OS_WIN
-    char buffer[MaxValueLength + 1];
-    const QByteArray path = QDir::toNativeSeparators(m_path).toLocal8Bit(); // the ANSI code page
-    const DWORD length =
-        GetPrivateProfileStringA(section.toByteArray().constData(), key.toByteArray().constData(),
-                                 "", buffer, DWORD(sizeof buffer), path.constData());
-    return QByteArray(buffer, qsizetype(length));
-#else
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return valueIn(file.readAll(), section, key);
-#endif
-}
 
 QByteArray IniReader::valueIn(QByteArrayView fileBytes, QByteArrayView section, QByteArrayView key)
 {

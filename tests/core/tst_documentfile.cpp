@@ -1,5 +1,6 @@
 #include "main/codepage.h"
 #include "main/documentfile.h"
+#include "main/documenttext.h"
 #include "support/child.h"
 #include "support/files.h"
 #include "support/suite.h"
@@ -304,18 +305,20 @@ void TestDocumentFile::readRefusesWhatTheEditorCannotHold()
 
 // Under a limit on its address space the program gets no more than the
 // limit leaves, whatever the system has: a file the editor could hold
-// within it is read, a larger one is refused.
+// within it is read, a larger one is refused, and so is a small one of
+// many lines (each lone CR is one).
 void TestDocumentFile::readWithinAMemoryLimit()
 {
     putBytes(path("small.inf"), "[autorun]\nOpen=a.exe\n");
     putBytes(path("large.inf"), QByteArray(64 << 20, 'a'));
+    putBytes(path("lines.inf"), QByteArray(2 << 20, '\r'));
     constexpr qint64 Headroom = qint64(256) << 20;
     const QStringList report = inChild([&] {
         if (!limitAddressSpace(Headroom))
             return QStringList{"<no limit>"};
         QStringList report{
             QStringLiteral("available within the limit: %1").arg(availableMemory() <= Headroom)};
-        for (const char *name : {"small.inf", "large.inf"}) {
+        for (const char *name : {"small.inf", "large.inf", "lines.inf"}) {
             try {
                 report << QString::fromLatin1(readDocumentFile(path(name)).left(100));
             } catch (const FileError &error) {
@@ -324,8 +327,8 @@ void TestDocumentFile::readWithinAMemoryLimit()
         }
         return report;
     });
-    QCOMPARE(report, (QStringList{"available within the limit: 1", "[autorun]\r\nOpen=a.exe\r\n",
-                                  "Text exceeds memo capacity"}));
+    QCOMPARE(report, (QStringList{"available within the limit: 1", "[autorun]\nOpen=a.exe\n",
+                                  "Text exceeds memo capacity", "Text exceeds memo capacity"}));
 }
 
 // A file holding no zero byte is taken byte for byte, whatever it starts
@@ -351,7 +354,7 @@ void TestDocumentFile::zeroBytes_data()
         << QByteArray(QByteArray(300000, 'a') + '\0') << QByteArray() << NulReason;
     QTest::newRow("UTF-16 LE") << utf16(0xFFFE,
                                         QStringLiteral(u"[autorun]\r\nLabel=Spustiť\nIcon=x\r"))
-                               << QByteArray("[autorun]\r\nLabel=Spusti\x9D\r\nIcon=x\r\n")
+                               << QByteArray("[autorun]\r\nLabel=Spusti\x9D\nIcon=x\r")
                                << QString();
     QTest::newRow("UTF-16 BE") << utf16(0xFEFF, QStringLiteral(u"Label=čaj\r\n"))
                                << QByteArray("Label=\xE8"
@@ -375,12 +378,12 @@ void TestDocumentFile::zeroBytes_data()
         << QByteArray(utf16(0xFFFE, QStringLiteral(u"ab")) + 'c') << QByteArray() << NulReason;
     QTest::newRow("UTF-16 without a mark") << QByteArray("a\0b\0", 4) << QByteArray() << NulReason;
     QTest::newRow("UTF-8 mark stays as characters")
-        << QByteArray("\xEF\xBB\xBF[autorun]\n") << QByteArray("\xEF\xBB\xBF[autorun]\r\n")
+        << QByteArray("\xEF\xBB\xBF[autorun]\n") << QByteArray("\xEF\xBB\xBF[autorun]\n")
         << QString();
     QTest::newRow("UTF-16 mark on zero-free text stays as characters") << QByteArray("\xFF\xFE"
                                                                                      "AB\n")
                                                                        << QByteArray("\xFF\xFE"
-                                                                                     "AB\r\n")
+                                                                                     "AB\n")
                                                                        << QString();
     QTest::newRow("empty file") << QByteArray("") << QByteArray("") << QString();
 }
@@ -866,9 +869,9 @@ void TestDocumentFile::temporaryFolderIsPrivate()
     QCOMPARE(st.st_uid, ::geteuid());
 }
 
-// Every real-world file opened and saved again gives its bytes back with CR
-// LF line ends. The two UTF-16 files are converted; no other file holds a
-// zero byte.
+// Every real-world file is read byte for byte, and opened and saved again
+// gives its bytes back with CR LF line ends. The two UTF-16 files are
+// converted; no other file holds a zero byte.
 void TestDocumentFile::corpusRoundTrip()
 {
     if (const QString missing = corpusMissing(); !missing.isEmpty())
@@ -883,7 +886,8 @@ void TestDocumentFile::corpusRoundTrip()
     };
     for (const QString &name : names) {
         const QByteArray raw = rawBytes(corpus.filePath(name));
-        const QByteArray document = readDocumentFile(corpus.filePath(name));
+        const QByteArray taken = readDocumentFile(corpus.filePath(name));
+        const QByteArray document = editorToDocument(documentToEditor(taken));
 
         // Every CR is followed by LF and every LF follows a CR.
         for (qsizetype i = 0; i < document.size(); ++i) {
@@ -900,6 +904,7 @@ void TestDocumentFile::corpusRoundTrip()
             QVERIFY(document.startsWith("; Created by "));
         } else {
             QVERIFY2(!raw.contains('\0'), qPrintable(name));
+            QCOMPARE(taken, raw);
             QCOMPARE(withoutLineEnds(document), withoutLineEnds(raw));
             QCOMPARE(document.count("\r\n"), raw.count('\n') + raw.count('\r') - raw.count("\r\n"));
         }

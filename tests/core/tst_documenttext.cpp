@@ -70,7 +70,8 @@ void TestDocumentText::bothDirections()
     QFETCH(QString, editor);
     QFETCH(QByteArray, normalized);
 
-    QCOMPARE(normalizeLineEnds(document), normalized);
+    QCOMPARE(editorExtent(document).characters, editor.size());
+    QCOMPARE(editorExtent(document).lineEnds, editor.count(u'\n'));
     QCOMPARE(documentToEditor(document), editor);
     QCOMPARE(editorToDocument(editor), normalized);
     QCOMPARE(documentToEditor(normalized), editor);
@@ -135,8 +136,8 @@ void TestDocumentText::agreesWithPlainModel()
         for (int i = 0; i < length; ++i)
             bytes += byteAlphabet[random.bounded(byteWidth)];
         const QByteArray normalized = testing::withCrLf(bytes);
-        QCOMPARE(normalizeLineEnds(bytes), normalized);
         QCOMPARE(documentToEditor(bytes), modelToEditor(normalized));
+        QCOMPARE(editorToDocument(modelToEditor(normalized)), normalized);
 
         QString text;
         for (int i = 0; i < length; ++i)

@@ -1,0 +1,35 @@
+// What the two halves of the file code share. The system's own calls live in
+// documentfile_win.cpp and documentfile_posix.cpp, one of which the build
+// picks; the texts, the rules about zero bytes and the editor's capacity
+// live in documentfile.cpp.
+#pragma once
+
+#include "documentfile.h"
+
+namespace vendaro::fileparts
+{
+
+// The system's text for an error, without trailing blanks, line ends and
+// full stops.
+QString trimReason(QString text);
+
+// "It is a device or another special file, not a file"
+QString notAFileReason();
+// "The file contains NUL characters, so it is not a single-byte text file"
+QString nulCharacterReason();
+
+// FileError("Text exceeds memo capacity")
+FileError capacityError();
+
+// Whether the bytes read so far, of which the last `fresh` were just read,
+// show a zero byte in a file that cannot be UTF-16 (it has no byte-order
+// mark): such a file is refused at once, without reading the rest.
+bool zeroRefusesFile(QByteArrayView readSoFar, qsizetype fresh);
+
+// The whole file as it is, read by the system's own calls. Refused (with
+// FileError) when it cannot be read, when it is no regular file (before
+// anything is read from it), when the editor could not hold its size, and as
+// soon as zeroRefusesFile says so.
+QByteArray readFileBytes(const QString &path);
+
+} // namespace vendaro::fileparts
