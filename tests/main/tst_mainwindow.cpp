@@ -3,6 +3,7 @@
 #include "main/documentfile.h"
 #include "support/files.h"
 #include "support/program.h"
+#include "support/reasons.h"
 
 #include <QClipboard>
 #include <QFileDialog>
@@ -21,8 +22,8 @@ class TestMainWindow : public QObject
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> m_dir; // a fresh folder for each test
-    QStringList m_dialogAnswers; // paths the file dialogs "choose"; "" cancels
-    QStringList m_dialogsSeen;   // title and offered file of every dialog run
+    QStringList m_dialogAnswers;          // paths the file dialogs "choose"; "" cancels
+    QStringList m_dialogsSeen;            // title and offered file of every dialog run
 
     QString path(const QString &name) const { return m_dir->filePath(name); }
 
@@ -237,9 +238,9 @@ private Q_SLOTS:
         const QString missing = path("missing/autorun.inf");
         answerDialogs({missing});
         Form1->Otvori1->trigger();
-        QCOMPARE(boxes.texts,
-                 QStringList{QStringLiteral("Cannot open file \"%1\". No such file or directory.")
-                                 .arg(QDir::toNativeSeparators(missing))});
+        QCOMPARE(boxes.texts, QStringList{QStringLiteral("Cannot open file \"%1\". %2.")
+                                              .arg(QDir::toNativeSeparators(missing),
+                                                   testing::reason(testing::MissingFolder))});
         QCOMPARE(Form1->documentBytes(), QByteArray("unsaved\r\ntext"));
         QCOMPARE(Form1->view(), MainView::StartView);
         QCOMPARE(documentState.currentFileName, QStringLiteral("/kept/name.inf"));
@@ -255,9 +256,9 @@ private Q_SLOTS:
         documentState = {folder, false};
         setDocument("text\r\n");
         Form1->BitBtn2->click();
-        QCOMPARE(boxes.texts,
-                 QStringList{QStringLiteral("Cannot create file \"%1\". Is a directory.")
-                                 .arg(QDir::toNativeSeparators(folder))});
+        QCOMPARE(boxes.texts, QStringList{QStringLiteral("Cannot create file \"%1\". %2.")
+                                              .arg(QDir::toNativeSeparators(folder),
+                                                   testing::reason(testing::IsFolder))});
         QCOMPARE(Form1->documentBytes(), QByteArray("text\r\n"));
         QCOMPARE(documentState.currentFileName, folder);
         QVERIFY(!documentState.needsFileName);

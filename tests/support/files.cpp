@@ -38,7 +38,14 @@ void usePrivateRuntimeFolder(const QString &folder)
 {
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+#ifdef Q_OS_WIN
+    // GetTempPathA gives the first of TMP and TEMP that is set; the C
+    // library passes the change on to the process's environment.
+    qputenv("TMP", QDir::toNativeSeparators(folder).toLocal8Bit());
+    qputenv("TEMP", QDir::toNativeSeparators(folder).toLocal8Bit());
+#else
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
+#endif
 }
 
 } // namespace testing

@@ -22,8 +22,9 @@ QStringList folderEntries(const QString &folder);
 // separators.
 QString nativeAbsolute(const QString &path);
 
-// Makes `folder` (made if missing) the user's private runtime folder, where
-// the Edit command puts its temporary file.
+// Makes `folder` (made if missing) the folder where the Edit command puts
+// its temporary file: the user's private runtime folder, or on Windows the
+// folder for temporary files.
 void usePrivateRuntimeFolder(const QString &folder);
 
 } // namespace testing

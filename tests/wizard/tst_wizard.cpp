@@ -2,6 +2,7 @@
 #include "main/documentfile.h"
 #include "support/files.h"
 #include "support/program.h"
+#include "support/reasons.h"
 
 #include <QClipboard>
 #include <QFileDialog>
@@ -409,9 +410,9 @@ private Q_SLOTS:
         Form1->BitBtn3->click();
         QDir(temp).removeRecursively();
         QVERIFY(!shown);
-        QCOMPARE(boxes.texts,
-                 QStringList{QStringLiteral("Cannot create file \"%1\". Is a directory.")
-                                 .arg(QDir::toNativeSeparators(temp))});
+        QCOMPARE(boxes.texts, QStringList{QStringLiteral("Cannot create file \"%1\". %2.")
+                                              .arg(QDir::toNativeSeparators(temp),
+                                                   testing::reason(testing::IsFolder))});
         QCOMPARE(Form2->Edit1->text(), QStringLiteral("kept"));
         QVERIFY(!isBusyPointer());
         QCoreApplication::processEvents();
