@@ -2,7 +2,10 @@
 # Installs what is missing, builds and runs every test: the test suite, the
 # Debian package (built, installed, started and removed again), the same
 # suite built with AddressSanitizer and UndefinedBehaviorSanitizer, and a
-# short run of each fuzzer.
+# short run of each fuzzer, and the Windows build: cross-built, its resources
+# checked, its suites run under Wine, a scenario under Wine and the zip
+# (the first run builds Qt for Windows once, about 40 minutes on two cores;
+# later runs reuse it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -31,4 +34,11 @@ UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
 if [ -f fuzz/run.sh ]; then
     echo "== Fuzzing"
     bash fuzz/run.sh "${VENDARO_FUZZ_SECONDS:-30}"
+fi
+
+echo "== Windows: cross-build, resources, suites under Wine, scenario, zip"
+if [ "${VENDARO_WINDOWS:-1}" = 0 ]; then
+    echo "SKIPPED: VENDARO_WINDOWS=0 was given"
+else
+    bash scripts/windows.sh ci
 fi
