@@ -53,6 +53,7 @@ public:
             {"QPlatformTheme", "Restore Defaults", u"Obnoviť predvolené"},
             {"QAbstractFileIconProvider", "Drive", u"Jednotka"},
             {"QAbstractFileIconProvider", "Folder", u"Priečinok"},
+            {"QAbstractFileIconProvider", "File Folder", u"Priečinok"}, // on Windows
             {"QAbstractFileIconProvider", "Unknown", u"Neznámy"},
         };
         if (!context || !sourceText)

@@ -46,7 +46,7 @@ elapsed() { echo $(($(date +%s) - $1)); }
 
 # ---------------------------------------------------------------- deps
 packages=(
-    cmake ninja-build dpkg-dev fonts-dejavu-core
+    cmake ninja-build dpkg-dev fonts-dejavu-core fonts-wine fonts-oxygen
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     wine wine64 libwine-dev
@@ -156,11 +156,15 @@ qt_prefix() { echo "$cache/qt-$(qt_version | sed 's/[^A-Za-z0-9.]/_/g')-$(qt_key
 # The offscreen platform reads its fonts from Qt's lib/fonts folder (on
 # Windows it asks no system font service); it gets the fonts the Linux tests
 # find through fontconfig.
+# Tahoma is Wine's (the system's own on Windows), and Oxygen Mono stands in
+# for Lucida Console as on Linux.
 qt_offscreen_fonts() {
-    local fonts=$1/lib/fonts
-    [ -f "$fonts/DejaVuSans.ttf" ] && return 0
+    local fonts=$1/lib/fonts file
     mkdir -p "$fonts"
-    cp /usr/share/fonts/truetype/dejavu/*.ttf "$fonts/"
+    for file in /usr/share/fonts/truetype/dejavu/*.ttf /usr/share/wine/fonts/tahoma.ttf \
+        /usr/share/fonts/truetype/oxygen/OxygenMono-Regular.ttf; do
+        [ -f "$fonts/$(basename "$file")" ] || cp "$file" "$fonts/"
+    done
 }
 
 step_qt() {
@@ -256,9 +260,24 @@ step_resources() {
 }
 
 # ---------------------------------------------------------------- tests
+# Qt's Slovak texts, from Debian's package of the same Qt version.
+slovak_qm() {
+    local qm=/usr/share/qt6/translations/qtbase_sk.qm qm_version qt_upstream
+    qm_version=$(dpkg-query -W -f='${Version}' qt6-translations-l10n)
+    qt_upstream=$(qt_version)
+    [ "${qm_version%%[-+]*}" = "${qt_upstream%%[-+]*}" ] ||
+        fail "qtbase_sk.qm is of Qt $qm_version, the cross-built Qt is $qt_upstream"
+    echo "$qm"
+}
+
 step_tests() {
     local start
     [ -f "$build/CTestTestfile.cmake" ] || fail "no build-windows/: run the build step first"
+    # The suites run with the cross-built Qt's DLLs, so they find Qt's
+    # translations where that Qt keeps them, as an installed Qt would.
+    mkdir -p "$(qt_prefix)/translations"
+    cp "$(slovak_qm)" "$(qt_prefix)/translations/"
+    qt_offscreen_fonts "$(qt_prefix)"
     start=$(date +%s)
     log "Running the test suites under Wine (log: build-windows/tests.log)"
     # A suite whose executable did not build fails with "not built".
@@ -342,13 +361,8 @@ step_zip() {
     find "$stage" -iname '*.dll' -exec x86_64-w64-mingw32-strip --strip-unneeded {} +
     # Qt's own Slovak texts (its dialogs and context menus), where the
     # program looks for them: translations/ beside the executable.
-    local qm=/usr/share/qt6/translations/qtbase_sk.qm qm_version qt_upstream
-    qm_version=$(dpkg-query -W -f='${Version}' qt6-translations-l10n)
-    qt_upstream=$(qt_version)
-    [ "${qm_version%%[-+]*}" = "${qt_upstream%%[-+]*}" ] ||
-        fail "qtbase_sk.qm is of Qt $qm_version, the cross-built Qt is $qt_upstream"
     mkdir -p "$stage/translations"
-    cp "$qm" "$stage/translations/"
+    cp "$(slovak_qm)" "$stage/translations/"
     (cd "$build/zip" && zip -q -X -r -9 "$zip" vendaro2)
     log "Packed $(basename "$zip") ($(du -h "$zip" | cut -f1)):"
     (cd "$build/zip" && find vendaro2 -type f | sort | while read -r f; do

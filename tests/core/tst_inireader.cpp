@@ -1,4 +1,5 @@
 #include "main/documentfile.h"
+#include "support/files.h"
 #include "support/suite.h"
 #include "wizard/inireader.h"
 
@@ -6,6 +7,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 using namespace vendaro;
 
@@ -16,6 +21,8 @@ class TestIniReader : public QObject
 private slots:
     void values_data();
     void values();
+    void valuesFromFile_data() { values_data(); }
+    void valuesFromFile();
     void readsFile();
     void corpus();
     void corpusSpotChecks_data();
@@ -159,6 +166,32 @@ void TestIniReader::values()
     QCOMPARE(IniReader::valueIn(file, section, key), value);
 }
 
+// The same cases read from a file: on Windows by the system's own reader.
+void TestIniReader::valuesFromFile()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, section);
+    QFETCH(QByteArray, key);
+    QFETCH(QByteArray, value);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("autorun.ini"));
+    testing::putBytes(path, file);
+#ifdef Q_OS_WIN
+    // The system's reader is the one on Windows. Beyond the properties the
+    // Edit command relies on, it works in its own way in a few places.
+    const QByteArrayView row(QTest::currentDataTag());
+    if (row == "line without equals sign is no key")
+        value = QByteArray(); // a bare name is a key of its own, with no value
+    if (row == "Windows-1250 letters in other case" && GetACP() != 1250)
+        QEXPECT_FAIL("", "The system folds the letters of its own code page, not Windows-1250's",
+                     Continue);
+    if (row == "UTF-8 mark hides the first header" && testing::runningUnderWine())
+        QEXPECT_FAIL("", "Wine skips a UTF-8 byte-order mark; Windows reads it as text", Continue);
+#endif
+    QCOMPARE(IniReader(path).value(section, key), value);
+}
+
 void TestIniReader::readsFile()
 {
     QTemporaryDir dir;
@@ -228,8 +261,14 @@ void TestIniReader::corpusSpotChecks_data()
         << "069.inf" << QByteArray("Open") << QByteArray("autorun.exe") << false;
     QTest::newRow("074 comments between keys")
         << "074.inf" << QByteArray("Action") << QByteArray("AutoRunPro.exe") << false;
+#ifdef Q_OS_WIN
+    // The system's reader takes a file with a UTF-16 byte-order mark as UTF-16.
+    QTest::newRow("007 UTF-16 file read by the system")
+        << "007.inf" << QByteArray("Icon") << QByteArray("autorun.ico") << false;
+#else
     QTest::newRow("007 UTF-16 file as raw bytes finds nothing")
         << "007.inf" << QByteArray("Icon") << QByteArray() << false;
+#endif
     QTest::newRow("007 UTF-16 file opened as a document")
         << "007.inf" << QByteArray("Icon") << QByteArray("autorun.ico") << true;
     QTest::newRow("026 UTF-16 file opened as a document")

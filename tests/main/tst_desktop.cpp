@@ -4,6 +4,7 @@
 #include "main/documentfile.h"
 #include "support/files.h"
 #include "support/program.h"
+#include "support/suite.h"
 
 #include <QAbstractFileIconProvider>
 #include <QDialogButtonBox>
@@ -110,6 +111,10 @@ private Q_SLOTS:
     {
         if (QFontInfo(Form1->font()).family() != QStringLiteral("Tahoma"))
             QSKIP("Tahoma is not installed (Debian package fonts-wine)");
+        if (testing::runningUnderWine())
+            QSKIP("Under Wine the tests have only Wine's regular Tahoma, and FreeType's "
+                  "thickened bold of \"Uložiť\" comes out 34 pixels wide, not 32; Windows has "
+                  "Tahoma Bold itself");
         const QFontMetrics metrics(Form1->BitBtn2->font());
         QCOMPARE(metrics.horizontalAdvance(QStringLiteral("Uložiť")), 32);
         QCOMPARE(metrics.horizontalAdvance(QStringLiteral("Upraviť")), 41);

@@ -24,4 +24,8 @@ QString corpusMissing(const QString &name = QString());
 // entry skips it. A suite run by hand runs every case.
 bool slowCaseRunsApart();
 
+// True when the suite runs on Wine rather than on Windows itself (Wine's
+// ntdll names its version), for the few places where the two differ.
+bool runningUnderWine();
+
 } // namespace testing
