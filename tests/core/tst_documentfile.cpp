@@ -15,6 +15,8 @@
 #include <cstring>
 
 #ifdef Q_OS_WIN
+#include <QProcess>
+
 #include <windows.h>
 #else
 #include "support/child.h"
@@ -542,14 +544,14 @@ void TestDocumentFile::writeRefusedWithoutPermission()
                             : hold == Hold::Hidden ? FILE_ATTRIBUTE_HIDDEN
                             : hold == Hold::System ? FILE_ATTRIBUTE_SYSTEM
                                                    : 0;
-    HANDLE held = INVALID_HANDLE_VALUE;
+    QProcess holder; // ended, should the test stop early, when it goes
     if (attribute != 0) {
         QVERIFY(SetFileAttributesW(native, attribute));
         QVERIFY(GetFileAttributesW(native) & attribute);
     } else {
-        held = CreateFileW(native, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
-        QVERIFY(held != INVALID_HANDLE_VALUE);
+        holder.start(QStringLiteral(HOLD_FILE), {nativeFile});
+        QVERIFY2(holder.waitForReadyRead(60000), qPrintable(holder.errorString()));
+        QCOMPARE(holder.readAllStandardOutput().trimmed(), QByteArray("held"));
     }
     QString message;
     for (const auto write : {&writeDocumentFile, &writePrivateFile}) {
@@ -562,8 +564,20 @@ void TestDocumentFile::writeRefusedWithoutPermission()
         QCOMPARE(message,
                  QStringLiteral("Cannot create file \"%1\". %2").arg(nativeAbsolute(file), reason));
     }
-    if (held != INVALID_HANDLE_VALUE)
-        CloseHandle(held);
+    if (hold == Hold::OpenElsewhere) {
+        // Nor can it be read while the other program holds it.
+        try {
+            readDocumentFile(file);
+            message = QStringLiteral("<read>");
+        } catch (const FileError &error) {
+            message = error.message();
+        }
+        QCOMPARE(message,
+                 QStringLiteral("Cannot open file \"%1\". %2").arg(nativeAbsolute(file), reason));
+        holder.closeWriteChannel();
+        QVERIFY(holder.waitForFinished(60000));
+        QCOMPARE(holder.exitCode(), 0);
+    }
     QVERIFY(SetFileAttributesW(native, FILE_ATTRIBUTE_NORMAL));
     QCOMPARE(rawBytes(file), QByteArray("earlier"));
     QCOMPARE(folderEntries(m_dir->path()), QStringList{"autorun.inf"});
