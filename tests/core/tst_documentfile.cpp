@@ -709,10 +709,13 @@ Q_DECLARE_METATYPE(Identity)
 
 void TestDocumentFile::writeKeepsFileIdentity_data()
 {
-#ifdef Q_OS_WIN
-    QSKIP("Owners, groups, modes, extended attributes, access lists and mounts are POSIX");
-#endif
     QTest::addColumn<Identity>("identity");
+#ifdef Q_OS_WIN
+    // Owners, groups, modes, extended attributes and mounts are POSIX.
+    QTest::newRow("own file") << Identity::OwnFile;
+    QTest::newRow("file with a second name") << Identity::HardLinks;
+    return;
+#endif
     QTest::newRow("group-shared file of another user") << Identity::SharedGroup;
     QTest::newRow("file with a second name") << Identity::HardLinks;
     QTest::newRow("writable file in a read-only folder") << Identity::ReadOnlyFolder;
@@ -730,7 +733,62 @@ void TestDocumentFile::writeKeepsFileIdentity_data()
 void TestDocumentFile::writeKeepsFileIdentity()
 {
 #ifdef Q_OS_WIN
-    QSKIP("Owners, groups, modes, extended attributes, access lists and mounts are POSIX");
+    // On Windows: its creation time, which ReplaceFileW carries over to the
+    // new file, and its names, which the writing in place keeps.
+    QFETCH(Identity, identity);
+    const QString file = path("autorun.inf");
+    putBytes(file, QByteArray(21 << 10, 'e'));
+    QStringList names{file};
+    if (identity == Identity::HardLinks) {
+        names << path("second.inf");
+        QVERIFY(hardLink(file, names.last()));
+    }
+    // The file's record, with its creation time and number of names.
+    const auto recordOf = [](const QString &name) {
+        const QString native = nativeAbsolute(name);
+        const HANDLE handle = CreateFileW(reinterpret_cast<const wchar_t *>(native.utf16()), 0,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (handle != INVALID_HANDLE_VALUE) {
+            GetFileInformationByHandle(handle, &info);
+            CloseHandle(handle);
+        }
+        return info;
+    };
+    const auto createdAt = [&](const QString &name) {
+        const FILETIME time = recordOf(name).ftCreationTime;
+        return quint64(time.dwHighDateTime) << 32 | time.dwLowDateTime;
+    };
+    // A creation time long past, which a new file would not have.
+    const quint64 longAgo = 0x01C07385C89DC000; // 2001-01-01
+    {
+        const QString native = nativeAbsolute(file);
+        const HANDLE handle =
+            CreateFileW(reinterpret_cast<const wchar_t *>(native.utf16()), FILE_WRITE_ATTRIBUTES, 0,
+                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        QVERIFY(handle != INVALID_HANDLE_VALUE);
+        const FILETIME time{DWORD(longAgo), DWORD(longAgo >> 32)};
+        const bool set = SetFileTime(handle, &time, nullptr, nullptr);
+        CloseHandle(handle);
+        QVERIFY(set);
+    }
+    const char *const wineTimes = "Wine keeps no creation time that is set: it gives the time of "
+                                  "the file's last change of status";
+    if (underWine())
+        QEXPECT_FAIL("", wineTimes, Continue);
+    QCOMPARE(createdAt(file), longAgo);
+    const QByteArray written = "[autorun]\r\nOpen=new.exe\r\n";
+    writeDocumentFile(file, written);
+    for (const QString &name : std::as_const(names)) {
+        QCOMPARE(rawBytes(name), written);
+        QCOMPARE(recordOf(name).nNumberOfLinks, DWORD(names.size()));
+        if (underWine())
+            QEXPECT_FAIL("", wineTimes, Continue);
+        QCOMPARE(createdAt(name), longAgo);
+    }
+    // No temporary file left behind.
+    QCOMPARE(folderEntries(m_dir->path()).size(), names.size());
 #else
     QFETCH(Identity, identity);
     const bool ownFiles = identity == Identity::OwnFile || identity == Identity::HardLinks;

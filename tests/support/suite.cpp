@@ -1,5 +1,9 @@
 #include "support/suite.h"
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace testing
 {
 
@@ -20,6 +24,16 @@ QString corpusMissing(const QString &name)
 bool slowCaseRunsApart()
 {
     return qEnvironmentVariableIsSet("VENDARO_SLOW_APART");
+}
+
+bool underWine()
+{
+#ifdef Q_OS_WIN
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+#else
+    return false;
+#endif
 }
 
 } // namespace testing

@@ -24,4 +24,8 @@ QString corpusMissing(const QString &name = QString());
 // entry skips it. A suite run by hand runs every case.
 bool slowCaseRunsApart();
 
+// True where the Windows build runs under Wine, whose file calls differ
+// from Windows' own in places; the tests that meet such a place say so.
+bool underWine();
+
 } // namespace testing
