@@ -57,7 +57,7 @@ QByteArray utf16(char16_t mark, const QString &text)
 #ifdef Q_OS_WIN
 // The test's attributes (read-only, hidden, system) or a handle of the
 // test's own that shares nothing hold a file against the save.
-enum class Hold { ReadOnly, Hidden, System, OpenElsewhere };
+enum class Hold { ReadOnly, Hidden, System, OpenElsewhere, FolderWithoutWriteRight };
 #else
 // Runs `work` in a child process with no file descriptor free and returns
 // the message of the FileError it threw ("<no error>" when none).
@@ -527,6 +527,8 @@ void TestDocumentFile::writeRefusedWithoutPermission_data()
     QTest::newRow("hidden file") << Hold::Hidden << reason(Denied);
     QTest::newRow("system file") << Hold::System << reason(Denied);
     QTest::newRow("file held open by another program") << Hold::OpenElsewhere << reason(InUse);
+    QTest::newRow("new file in a folder without write right")
+        << Hold::FolderWithoutWriteRight << reason(Denied);
 }
 
 // A file marked read-only, hidden or system is refused as opening it for
@@ -536,6 +538,8 @@ void TestDocumentFile::writeRefusedWithoutPermission()
 {
     QFETCH(Hold, hold);
     QFETCH(QString, reason);
+    if (hold == Hold::FolderWithoutWriteRight)
+        QSKIP("A folder's write right on Windows is in its access list, which is not set here");
     const QString file = path("autorun.inf");
     const QString nativeFile = nativeAbsolute(file);
     const auto native = reinterpret_cast<const wchar_t *>(nativeFile.utf16());

@@ -263,12 +263,15 @@ private Q_SLOTS:
             << Command::Edit << path("runtime-folder") << QString()
             << cannotCreate.arg(native(path("runtime-folder/autorun.ini")), reason(IsFolder));
 #ifdef Q_OS_WIN
-        for (const char *name : {"Open a named pipe", "Open a device",
-                                 "Edit with a pipe in the temporary file's place",
-                                 "Edit with no private folder to be had"})
-            QTest::newRow(name) << Command::Open << QString() << QString()
-                                << "Named pipes in folders, /dev and the per-user runtime "
-                                   "folder are POSIX";
+        const std::pair<const char *, const char *> posixOnly[] = {
+            {"Open a named pipe", "Named pipes in folders are POSIX"},
+            {"Open a device",
+             "/dev is POSIX; the NUL device is refused in the file code's own tests"},
+            {"Edit with a pipe in the temporary file's place", "Named pipes in folders are POSIX"},
+            { "Edit with no private folder to be had",
+              "The per-user runtime folder is POSIX; Windows gives the folder TMP names" }};
+        for (const auto &[name, why] : posixOnly)
+            QTest::newRow(name) << Command::Open << QString() << QString() << QString(why);
 #else
         // Refused at once, without waiting for a writer to the pipe or for
         // the end of the device.
