@@ -32,4 +32,12 @@ bool zeroRefusesFile(QByteArrayView readSoFar, qsizetype fresh);
 // soon as zeroRefusesFile says so.
 QByteArray readFileBytes(const QString &path);
 
+#ifdef Q_OS_WIN
+// Windows has no per-process file-size limit, so the tests set this one to
+// make a write fail part-way. No byte is written at or past offset `bytes`
+// of any file: a write that reaches it writes what fits, and the next one
+// fails with ERROR_DISK_FULL, as on a full disk. Negative: no limit.
+void setFileSizeLimitForTesting(qint64 bytes);
+#endif
+
 } // namespace vendaro::fileparts

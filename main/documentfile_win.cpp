@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 
 #ifndef NOMINMAX
@@ -93,6 +94,26 @@ QByteArray fileparts::readFileBytes(const QString &path)
 namespace
 {
 
+std::atomic<qint64> fileSizeLimit = -1;
+
+// WriteFile, held to the tests' file-size limit.
+bool writeSome(HANDLE file, const char *data, DWORD want, DWORD *done)
+{
+    if (const qint64 limit = fileSizeLimit; limit >= 0) {
+        LARGE_INTEGER at;
+        if (!SetFilePointerEx(file, LARGE_INTEGER{}, &at, FILE_CURRENT))
+            return false;
+        const qint64 room = std::max<qint64>(limit - at.QuadPart, 0);
+        if (room == 0) {
+            *done = 0;
+            SetLastError(ERROR_DISK_FULL);
+            return false;
+        }
+        want = DWORD(std::min<qint64>(want, room));
+    }
+    return WriteFile(file, data, want, done, nullptr);
+}
+
 // Writes all of the bytes from the file's current position; `reached` grows
 // to the end of what was written.
 bool writeAll(HANDLE file, QByteArrayView bytes, qint64 *reached = nullptr)
@@ -102,7 +123,7 @@ bool writeAll(HANDLE file, QByteArrayView bytes, qint64 *reached = nullptr)
     while (left > 0) {
         DWORD done = 0;
         const DWORD want = DWORD(qMin<qsizetype>(left, 1 << 30));
-        if (!WriteFile(file, data, want, &done, nullptr) || done == 0)
+        if (!writeSome(file, data, want, &done) || done == 0)
             return false;
         data += done;
         left -= done;
@@ -262,6 +283,11 @@ void writeSafely(const QString &path, QByteArrayView bytes, Links links)
 }
 
 } // namespace
+
+void fileparts::setFileSizeLimitForTesting(qint64 bytes)
+{
+    fileSizeLimit = bytes;
+}
 
 QString systemReason(int error)
 {

@@ -1,8 +1,9 @@
 #include "main/codepage.h"
 #include "main/documentfile.h"
 #include "main/documenttext.h"
-#include "support/child.h"
 #include "support/files.h"
+#include "support/reasons.h"
+#include "support/sizelimit.h"
 #include "support/suite.h"
 
 #include <QDir>
@@ -12,6 +13,14 @@
 #include <QTest>
 
 #include <cstring>
+
+#ifdef Q_OS_WIN
+#include <QProcess>
+
+#include <windows.h>
+#else
+#include "support/child.h"
+
 #include <fcntl.h>
 #include <grp.h>
 #include <sched.h>
@@ -23,6 +32,7 @@
 #include <sys/un.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#endif
 
 using namespace vendaro;
 using namespace testing;
@@ -44,20 +54,21 @@ QByteArray utf16(char16_t mark, const QString &text)
     return bytes;
 }
 
-// Runs `work` in a child process under the given limits and returns the
-// message of the FileError it threw ("<no error>" when none).
-QString messageInChild(rlim_t fileSizeLimit, bool noFreeDescriptor,
-                       const std::function<void()> &work)
+#ifdef Q_OS_WIN
+// The test's attributes (read-only, hidden, system) or a handle of the
+// test's own that shares nothing hold a file against the save.
+enum class Hold { ReadOnly, Hidden, System, OpenElsewhere, FolderWithoutWriteRight };
+#else
+// Runs `work` in a child process with no file descriptor free and returns
+// the message of the FileError it threw ("<no error>" when none).
+QString messageWithoutFreeDescriptor(const std::function<void()> &work)
 {
-    const auto run = [&] {
-        if (noFreeDescriptor && !leaveNoFreeDescriptor())
+    const QStringList report = inChild([&] {
+        if (!leaveNoFreeDescriptor())
             return QStringList{"<descriptors could not be limited>"};
         work();
         return QStringList();
-    };
-    const QStringList report = fileSizeLimit == RLIM_INFINITY
-                                   ? inChild(run)
-                                   : inChild(qint64(fileSizeLimit), run);
+    });
     return report.value(0, QStringLiteral("<no error>"));
 }
 
@@ -131,8 +142,13 @@ bool isSuperuser()
 {
     return ::geteuid() == 0;
 }
+#endif
 
 } // namespace
+
+#ifdef Q_OS_WIN
+Q_DECLARE_METATYPE(Hold)
+#endif
 
 class TestDocumentFile : public QObject
 {
@@ -188,14 +204,10 @@ void TestDocumentFile::readFailures_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("missing file") << "autorun.inf"
-                                  << "No such file or directory";
-    QTest::newRow("missing folder") << "gone/autorun.inf"
-                                    << "No such file or directory";
-    QTest::newRow("directory in the file's place") << "folder"
-                                                   << "Is a directory";
-    QTest::newRow("file in the folder's place") << "plain/autorun.inf"
-                                                << "Not a directory";
+    QTest::newRow("missing file") << "autorun.inf" << reason(MissingFile);
+    QTest::newRow("missing folder") << "gone/autorun.inf" << reason(MissingFolder);
+    QTest::newRow("directory in the file's place") << "folder" << reason(IsFolder);
+    QTest::newRow("file in the folder's place") << "plain/autorun.inf" << reason(FileOnTheWay);
 }
 
 void TestDocumentFile::readFailures()
@@ -216,6 +228,10 @@ void TestDocumentFile::readFailures()
 
 void TestDocumentFile::readRefusedWithoutPermission()
 {
+#ifdef Q_OS_WIN
+    QSKIP(
+        "Permission bits are POSIX; Windows refuses through access lists, which are not set here");
+#else
     if (::geteuid() == 0)
         QSKIP("Permission bits do not stop the superuser");
     putBytes(path("autorun.inf"), "[autorun]");
@@ -226,6 +242,7 @@ void TestDocumentFile::readRefusedWithoutPermission()
     } catch (const FileError &error) {
         QVERIFY(error.message().endsWith(u"\". Permission denied"));
     }
+#endif
 }
 
 enum class Special { Pipe, Socket, Device, Terminal };
@@ -234,6 +251,10 @@ Q_DECLARE_METATYPE(Special)
 void TestDocumentFile::readRefusesWhatIsNoFile_data()
 {
     QTest::addColumn<Special>("special");
+#ifdef Q_OS_WIN
+    QTest::newRow("device NUL") << Special::Device;
+    return;
+#endif
     QTest::newRow("named pipe") << Special::Pipe;
     QTest::newRow("socket") << Special::Socket;
     QTest::newRow("device /dev/zero") << Special::Device;
@@ -245,6 +266,19 @@ void TestDocumentFile::readRefusesWhatIsNoFile_data()
 void TestDocumentFile::readRefusesWhatIsNoFile()
 {
     QFETCH(Special, special);
+#ifdef Q_OS_WIN
+    // The device's name names it in every folder; reading it would give
+    // nothing at once, so no child is needed to catch a hang.
+    QCOMPARE(special, Special::Device);
+    const QString target = path("NUL");
+    QString message;
+    try {
+        readDocumentFile(target);
+    } catch (const FileError &error) {
+        message = error.message();
+    }
+    const QStringList report{message};
+#else
     QString target;
     int socket = -1;
     switch (special) {
@@ -279,6 +313,7 @@ void TestDocumentFile::readRefusesWhatIsNoFile()
     });
     if (socket >= 0)
         ::close(socket);
+#endif
     QCOMPARE(report, QStringList{QStringLiteral("Cannot open file \"%1\". It is a device or "
                                                 "another special file, not a file")
                                      .arg(nativeAbsolute(target))});
@@ -309,6 +344,9 @@ void TestDocumentFile::readRefusesWhatTheEditorCannotHold()
 // many lines (each lone CR is one).
 void TestDocumentFile::readWithinAMemoryLimit()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Windows has no limit on one process's address space like RLIMIT_AS");
+#else
     putBytes(path("small.inf"), "[autorun]\nOpen=a.exe\n");
     putBytes(path("large.inf"), QByteArray(64 << 20, 'a'));
     putBytes(path("lines.inf"), QByteArray(2 << 20, '\r'));
@@ -329,6 +367,7 @@ void TestDocumentFile::readWithinAMemoryLimit()
     });
     QCOMPARE(report, (QStringList{"available within the limit: 1", "[autorun]\nOpen=a.exe\n",
                                   "Text exceeds memo capacity", "Text exceeds memo capacity"}));
+#endif
 }
 
 // A file holding no zero byte is taken byte for byte, whatever it starts
@@ -407,9 +446,21 @@ void TestDocumentFile::zeroBytes()
 
 void TestDocumentFile::systemReasonIsTrimmed()
 {
-    QCOMPARE(systemReason(ENOENT), QStringLiteral("No such file or directory"));
-    QCOMPARE(systemReason(EISDIR), QStringLiteral("Is a directory"));
-    for (int error : {EACCES, ENOSPC, EFBIG, EMFILE, 0, 9999}) {
+#ifdef Q_OS_WIN
+    QCOMPARE(systemReason(ERROR_FILE_NOT_FOUND), reason(MissingFile));
+    QCOMPARE(systemReason(ERROR_ACCESS_DENIED), reason(IsFolder));
+    const int codes[] = {ERROR_SHARING_VIOLATION,
+                         ERROR_DISK_FULL,
+                         ERROR_HANDLE_DISK_FULL,
+                         ERROR_TOO_MANY_OPEN_FILES,
+                         0,
+                         99999};
+#else
+    QCOMPARE(systemReason(ENOENT), reason(MissingFile));
+    QCOMPARE(systemReason(EISDIR), reason(IsFolder));
+    const int codes[] = {EACCES, ENOSPC, EFBIG, EMFILE, 0, 9999};
+#endif
+    for (int error : codes) {
         const QString reason = systemReason(error);
         QVERIFY(!reason.isEmpty());
         QVERIFY2(!reason.endsWith(u'.') && !reason.endsWith(u' ') && !reason.endsWith(u'\n'),
@@ -442,12 +493,9 @@ void TestDocumentFile::writeFailures_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("directory at the path") << "folder"
-                                           << "Is a directory";
-    QTest::newRow("missing folder") << "gone/autorun.inf"
-                                    << "No such file or directory";
-    QTest::newRow("file in the folder's place") << "plain/autorun.inf"
-                                                << "Not a directory";
+    QTest::newRow("directory at the path") << "folder" << reason(IsFolder);
+    QTest::newRow("missing folder") << "gone/autorun.inf" << reason(MissingFolder);
+    QTest::newRow("file in the folder's place") << "plain/autorun.inf" << reason(FileOnTheWay);
 }
 
 void TestDocumentFile::writeFailures()
@@ -470,6 +518,75 @@ void TestDocumentFile::writeFailures()
     }
 }
 
+#ifdef Q_OS_WIN
+void TestDocumentFile::writeRefusedWithoutPermission_data()
+{
+    QTest::addColumn<Hold>("hold");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("read-only file") << Hold::ReadOnly << reason(Denied);
+    QTest::newRow("hidden file") << Hold::Hidden << reason(Denied);
+    QTest::newRow("system file") << Hold::System << reason(Denied);
+    QTest::newRow("file held open by another program") << Hold::OpenElsewhere << reason(InUse);
+    QTest::newRow("new file in a folder without write right")
+        << Hold::FolderWithoutWriteRight << reason(Denied);
+}
+
+// A file marked read-only, hidden or system is refused as opening it for
+// writing would refuse it, and so is one another program holds open without
+// sharing it; the file stays as it was, and nothing is left beside it.
+void TestDocumentFile::writeRefusedWithoutPermission()
+{
+    QFETCH(Hold, hold);
+    QFETCH(QString, reason);
+    if (hold == Hold::FolderWithoutWriteRight)
+        QSKIP("A folder's write right on Windows is in its access list, which is not set here");
+    const QString file = path("autorun.inf");
+    const QString nativeFile = nativeAbsolute(file);
+    const auto native = reinterpret_cast<const wchar_t *>(nativeFile.utf16());
+    putBytes(file, "earlier");
+    const DWORD attribute = hold == Hold::ReadOnly ? FILE_ATTRIBUTE_READONLY
+                            : hold == Hold::Hidden ? FILE_ATTRIBUTE_HIDDEN
+                            : hold == Hold::System ? FILE_ATTRIBUTE_SYSTEM
+                                                   : 0;
+    QProcess holder; // ended, should the test stop early, when it goes
+    if (attribute != 0) {
+        QVERIFY(SetFileAttributesW(native, attribute));
+        QVERIFY(GetFileAttributesW(native) & attribute);
+    } else {
+        holder.start(QStringLiteral(HOLD_FILE), {nativeFile});
+        QVERIFY2(holder.waitForReadyRead(60000), qPrintable(holder.errorString()));
+        QCOMPARE(holder.readAllStandardOutput().trimmed(), QByteArray("held"));
+    }
+    QString message;
+    for (const auto write : {&writeDocumentFile, &writePrivateFile}) {
+        try {
+            write(file, "new");
+            message = QStringLiteral("<written>");
+        } catch (const FileError &error) {
+            message = error.message();
+        }
+        QCOMPARE(message,
+                 QStringLiteral("Cannot create file \"%1\". %2").arg(nativeAbsolute(file), reason));
+    }
+    if (hold == Hold::OpenElsewhere) {
+        // Nor can it be read while the other program holds it.
+        try {
+            readDocumentFile(file);
+            message = QStringLiteral("<read>");
+        } catch (const FileError &error) {
+            message = error.message();
+        }
+        QCOMPARE(message,
+                 QStringLiteral("Cannot open file \"%1\". %2").arg(nativeAbsolute(file), reason));
+        holder.closeWriteChannel();
+        QVERIFY(holder.waitForFinished(60000));
+        QCOMPARE(holder.exitCode(), 0);
+    }
+    QVERIFY(SetFileAttributesW(native, FILE_ATTRIBUTE_NORMAL));
+    QCOMPARE(rawBytes(file), QByteArray("earlier"));
+    QCOMPARE(folderEntries(m_dir->path()), QStringList{"autorun.inf"});
+}
+#else
 void TestDocumentFile::writeRefusedWithoutPermission_data()
 {
     QTest::addColumn<bool>("earlierFile"); // read-only; else a new file in a read-only folder
@@ -502,6 +619,7 @@ void TestDocumentFile::writeRefusedWithoutPermission()
     QCOMPARE(folderEntries(m_dir->path()),
              earlierFile ? QStringList{"autorun.inf"} : QStringList{});
 }
+#endif
 
 void TestDocumentFile::writeFailingPartWayKeepsEarlierFile_data()
 {
@@ -520,9 +638,7 @@ void TestDocumentFile::writeFailingPartWayKeepsEarlierFile()
     if (earlierFile)
         putBytes(path("autorun.inf"), "earlier");
     if (secondName)
-        QCOMPARE(::link(QFile::encodeName(path("autorun.inf")).constData(),
-                        QFile::encodeName(path("second.inf")).constData()),
-                 0);
+        QVERIFY(hardLink(path("autorun.inf"), path("second.inf")));
     QStringList names;
     if (earlierFile)
         names << "autorun.inf";
@@ -530,9 +646,11 @@ void TestDocumentFile::writeFailingPartWayKeepsEarlierFile()
         names << "second.inf";
     const QByteArray big(100000, 'x');
     for (const auto write : {&writeDocumentFile, &writePrivateFile}) {
-        const QString message =
-            messageInChild(4096, false, [&] { write(path("autorun.inf"), big); });
-        QCOMPARE(message, QStringLiteral("Stream write error"));
+        const QStringList report = underFileSizeLimit(4096, [&] {
+            write(path("autorun.inf"), big);
+            return QStringList{"<written>"};
+        });
+        QCOMPARE(report, QStringList{QStringLiteral("Stream write error")});
         QCOMPARE(folderEntries(m_dir->path()), names);
         for (const QString &name : std::as_const(names))
             QCOMPARE(rawBytes(path(name)), QByteArray("earlier"));
@@ -541,17 +659,24 @@ void TestDocumentFile::writeFailingPartWayKeepsEarlierFile()
 
 void TestDocumentFile::writeWithoutRoomForTemporaryFile()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Windows sets no limit on the handles of one process like RLIMIT_NOFILE");
+#else
     putBytes(path("autorun.inf"), "earlier");
     const QString message =
-        messageInChild(RLIM_INFINITY, true, [&] { writeDocumentFile(path("autorun.inf"), "new"); });
+        messageWithoutFreeDescriptor([&] { writeDocumentFile(path("autorun.inf"), "new"); });
     QCOMPARE(message, QStringLiteral("Cannot create file \"%1\". Too many open files")
                           .arg(nativeAbsolute(path("autorun.inf"))));
     QCOMPARE(rawBytes(path("autorun.inf")), QByteArray("earlier"));
     QCOMPARE(folderEntries(m_dir->path()), QStringList{"autorun.inf"});
+#endif
 }
 
 void TestDocumentFile::writeKeepsPermissions()
 {
+#ifdef Q_OS_WIN
+    QSKIP("POSIX modes and the umask; Windows keeps access rights through ReplaceFileW");
+#else
     for (mode_t mode : {0640, 0755, 0604}) {
         putBytes(path("autorun.inf"), "earlier");
         QCOMPARE(::chmod(QFile::encodeName(path("autorun.inf")).constData(), mode), 0);
@@ -572,6 +697,7 @@ void TestDocumentFile::writeKeepsPermissions()
     QCOMPARE(st.st_mode & 07777, mode_t(0644));
     QCOMPARE(::stat(QFile::encodeName(path("autorun.ini")).constData(), &st), 0);
     QCOMPARE(st.st_mode & 07777, mode_t(0600));
+#endif
 }
 
 enum class Identity {
@@ -588,6 +714,12 @@ Q_DECLARE_METATYPE(Identity)
 void TestDocumentFile::writeKeepsFileIdentity_data()
 {
     QTest::addColumn<Identity>("identity");
+#ifdef Q_OS_WIN
+    // Owners, groups, modes, extended attributes and mounts are POSIX.
+    QTest::newRow("own file") << Identity::OwnFile;
+    QTest::newRow("file with a second name") << Identity::HardLinks;
+    return;
+#endif
     QTest::newRow("group-shared file of another user") << Identity::SharedGroup;
     QTest::newRow("file with a second name") << Identity::HardLinks;
     QTest::newRow("writable file in a read-only folder") << Identity::ReadOnlyFolder;
@@ -604,6 +736,64 @@ void TestDocumentFile::writeKeepsFileIdentity_data()
 // made by the superuser.
 void TestDocumentFile::writeKeepsFileIdentity()
 {
+#ifdef Q_OS_WIN
+    // On Windows: its creation time, which ReplaceFileW carries over to the
+    // new file, and its names, which the writing in place keeps.
+    QFETCH(Identity, identity);
+    const QString file = path("autorun.inf");
+    putBytes(file, QByteArray(21 << 10, 'e'));
+    QStringList names{file};
+    if (identity == Identity::HardLinks) {
+        names << path("second.inf");
+        QVERIFY(hardLink(file, names.last()));
+    }
+    // The file's record, with its creation time and number of names.
+    const auto recordOf = [](const QString &name) {
+        const QString native = nativeAbsolute(name);
+        const HANDLE handle = CreateFileW(reinterpret_cast<const wchar_t *>(native.utf16()), 0,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (handle != INVALID_HANDLE_VALUE) {
+            GetFileInformationByHandle(handle, &info);
+            CloseHandle(handle);
+        }
+        return info;
+    };
+    const auto createdAt = [&](const QString &name) {
+        const FILETIME time = recordOf(name).ftCreationTime;
+        return quint64(time.dwHighDateTime) << 32 | time.dwLowDateTime;
+    };
+    // A creation time long past, which a new file would not have.
+    const quint64 longAgo = 0x01C07385C89DC000; // 2001-01-01
+    {
+        const QString native = nativeAbsolute(file);
+        const HANDLE handle =
+            CreateFileW(reinterpret_cast<const wchar_t *>(native.utf16()), FILE_WRITE_ATTRIBUTES, 0,
+                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        QVERIFY(handle != INVALID_HANDLE_VALUE);
+        const FILETIME time{DWORD(longAgo), DWORD(longAgo >> 32)};
+        const bool set = SetFileTime(handle, &time, nullptr, nullptr);
+        CloseHandle(handle);
+        QVERIFY(set);
+    }
+    const char *const wineTimes = "Wine keeps no creation time that is set: it gives the time of "
+                                  "the file's last change of status";
+    if (runningUnderWine())
+        QEXPECT_FAIL("", wineTimes, Continue);
+    QCOMPARE(createdAt(file), longAgo);
+    const QByteArray written = "[autorun]\r\nOpen=new.exe\r\n";
+    writeDocumentFile(file, written);
+    for (const QString &name : std::as_const(names)) {
+        QCOMPARE(rawBytes(name), written);
+        QCOMPARE(recordOf(name).nNumberOfLinks, DWORD(names.size()));
+        if (runningUnderWine())
+            QEXPECT_FAIL("", wineTimes, Continue);
+        QCOMPARE(createdAt(name), longAgo);
+    }
+    // No temporary file left behind.
+    QCOMPARE(folderEntries(m_dir->path()).size(), names.size());
+#else
     QFETCH(Identity, identity);
     const bool ownFiles = identity == Identity::OwnFile || identity == Identity::HardLinks;
     if (!isSuperuser() && !ownFiles)
@@ -704,10 +894,15 @@ void TestDocumentFile::writeKeepsFileIdentity()
                                     ? QStringList{"autorun.inf", "second.inf"}
                                     : QStringList{"autorun.inf"};
     QCOMPARE(report.mid(1 + 3 * names), entries);
+
+#endif
 }
 
 void TestDocumentFile::linkOfAnotherUserInASharedFolder_data()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Sticky shared folders and links of other users are POSIX");
+#else
     QTest::addColumn<int>("folderMode");
     QTest::addColumn<int>("folderOwner"); // -1: the test's user
     QTest::addColumn<int>("linkOwner");
@@ -726,6 +921,8 @@ void TestDocumentFile::linkOfAnotherUserInASharedFolder_data()
         << 0777 << 0 << other << "file" << true;
     QTest::newRow("another user's link in a sticky folder only its owner writes")
         << 01755 << 0 << other << "file" << true;
+
+#endif
 }
 
 // A link in a folder like /tmp is followed only where the system's rule for
@@ -733,6 +930,9 @@ void TestDocumentFile::linkOfAnotherUserInASharedFolder_data()
 // otherwise lead the save into any file the saver may write.
 void TestDocumentFile::linkOfAnotherUserInASharedFolder()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Sticky shared folders and links of other users are POSIX");
+#else
     QFETCH(int, folderMode);
     QFETCH(int, folderOwner);
     QFETCH(int, linkOwner);
@@ -779,12 +979,17 @@ void TestDocumentFile::linkOfAnotherUserInASharedFolder()
     QCOMPARE(folderEntries(path("victim")), (QStringList{"file.inf", "folder"}));
     QCOMPARE(folderEntries(path("victim/folder")), QStringList());
     QCOMPARE(folderEntries(shared), QStringList{QFileInfo(linkName).fileName()});
+
+#endif
 }
 
 // While one copy of the program holds its temporary file, another finds it
 // locked, from the write until the file is let go.
 void TestDocumentFile::privateFileStaysLockedUntilReleased()
 {
+#ifdef Q_OS_WIN
+    QSKIP("flock and fork are POSIX; on Windows a named mutex takes the lock's place");
+#else
     const QString file = path("autorun.ini");
     const auto lockedElsewhere = [&] {
         return inChild([&] {
@@ -807,22 +1012,32 @@ void TestDocumentFile::privateFileStaysLockedUntilReleased()
     writePrivateFile(file, "[x]\r\n");
     QCOMPARE(rawBytes(file), QByteArray("[x]\r\n"));
     QCOMPARE(lockedElsewhere(), QStringList{"free"});
+
+#endif
 }
 
 // A document saved through a link goes to the file the link names, as the
 // user chose it; the link stays.
 void TestDocumentFile::documentLinkIsFollowed()
 {
+#ifdef Q_OS_WIN
+    QSKIP("QFile::link makes a shortcut on Windows, and symbolic links need a privilege there");
+#else
     putBytes(path("real.inf"), "earlier");
     QVERIFY(QFile::link(path("real.inf"), path("autorun.inf")));
     writeDocumentFile(path("autorun.inf"), "new");
     QCOMPARE(rawBytes(path("real.inf")), QByteArray("new"));
     QVERIFY(QFileInfo(path("autorun.inf")).isSymLink());
     QCOMPARE(folderEntries(m_dir->path()), (QStringList{"autorun.inf", "real.inf"}));
+
+#endif
 }
 
 void TestDocumentFile::privateFileReplacesLink_data()
 {
+#ifdef Q_OS_WIN
+    QSKIP("QFile::link makes a shortcut on Windows, and symbolic links need a privilege there");
+#endif
     QTest::addColumn<QString>("linkTarget");
     QTest::newRow("link to a file") << "victim";
     QTest::newRow("link to nothing") << "absent";
@@ -833,6 +1048,9 @@ void TestDocumentFile::privateFileReplacesLink_data()
 // elsewhere.
 void TestDocumentFile::privateFileReplacesLink()
 {
+#ifdef Q_OS_WIN
+    QSKIP("QFile::link makes a shortcut on Windows, and symbolic links need a privilege there");
+#else
     QFETCH(QString, linkTarget);
     putBytes(path("victim"), "victim's");
     QVERIFY(QDir(m_dir->path()).mkdir("folder"));
@@ -845,10 +1063,21 @@ void TestDocumentFile::privateFileReplacesLink()
     QCOMPARE(rawBytes(path("victim")), QByteArray("victim's"));
     QVERIFY(!QFileInfo::exists(path("absent")));
     QVERIFY(folderEntries(path("folder")).isEmpty());
+
+#endif
 }
 
 void TestDocumentFile::temporaryFolderIsPrivate()
 {
+#ifdef Q_OS_WIN
+    // The user's own folder for temporary files, as GetTempPathA names it
+    // from TMP, ending with a separator.
+    const QByteArray previous = qgetenv("TMP");
+    qputenv("TMP", QDir::toNativeSeparators(m_dir->path()).toLocal8Bit());
+    const QString folder = temporaryFolder();
+    qputenv("TMP", previous);
+    QCOMPARE(folder, QDir::toNativeSeparators(m_dir->path()) + u'\\');
+#else
     const QByteArray previous = qgetenv("XDG_RUNTIME_DIR");
     QVERIFY(QFile::setPermissions(m_dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                      QFileDevice::ExeOwner));
@@ -867,6 +1096,7 @@ void TestDocumentFile::temporaryFolderIsPrivate()
     QVERIFY(S_ISDIR(st.st_mode));
     QCOMPARE(st.st_mode & 077, mode_t(0)); // no rights for others
     QCOMPARE(st.st_uid, ::geteuid());
+#endif
 }
 
 // Every real-world file is read byte for byte, and opened and saved again

@@ -3,10 +3,11 @@
 // the file should be, a temporary folder that cannot take the Edit command's
 // file, and files that are huge or hold random bytes.
 #include "main/documenttext.h"
-#include "support/child.h"
 #include "support/files.h"
 #include "support/lineends.h"
 #include "support/program.h"
+#include "support/reasons.h"
+#include "support/sizelimit.h"
 #include "support/suite.h"
 
 #include <QClipboard>
@@ -15,9 +16,13 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#ifndef Q_OS_WIN
+#include "support/child.h"
+
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using namespace vendaro;
 using namespace testing;
@@ -87,6 +92,13 @@ private:
 };
 
 enum class Command { Save, Open, Edit };
+
+// Where the Edit command finds the folder for its temporary file.
+#ifdef Q_OS_WIN
+const char *const TemporaryFolderVariable = "TMP";
+#else
+const char *const TemporaryFolderVariable = "XDG_RUNTIME_DIR";
+#endif
 
 // The slow case, a test of its own under CTest (tests/faults/CMakeLists.txt).
 const char *const HundredMegabytes = "100 MB of text with mixed line ends";
@@ -192,15 +204,13 @@ private Q_SLOTS:
         putBytes(file, earlier);
         QStringList names{"autorun.inf"};
         if (secondName) {
-            QCOMPARE(
-                ::link(QFile::encodeName(file).constData(), QFile::encodeName(second).constData()),
-                0);
+            QVERIFY(hardLink(file, second));
             names << "second.inf";
         }
         setScene(document, MainView::EditingView, {file, false});
         const QStringList before = state();
 
-        const QStringList report = inChild(rlim_t(limit), [] {
+        const QStringList report = underFileSizeLimit(limit, [] {
             ErrorBoxes boxes;
             Form1->BitBtn2->click();
             return QStringList{boxes.texts.join(u'|')} + state();
@@ -223,7 +233,7 @@ private Q_SLOTS:
         // Edit: the runtime folder.
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("temporaryFolder"); // for Edit; "" keeps it
-        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("message");         // or, with no target, why the row is skipped
 
         const QString cannotCreate = QStringLiteral("Cannot create file \"%1\". %2.");
         const QString cannotOpen = QStringLiteral("Cannot open file \"%1\". %2.");
@@ -237,14 +247,32 @@ private Q_SLOTS:
 
         QTest::newRow("Save into a vanished folder")
             << Command::Save << vanished << QString()
-            << cannotCreate.arg(native(vanished), "No such file or directory");
+            << cannotCreate.arg(native(vanished), reason(MissingFolder));
         QTest::newRow("Save over a folder") << Command::Save << folder << QString()
-                                            << cannotCreate.arg(native(folder), "Is a directory");
+                                            << cannotCreate.arg(native(folder), reason(IsFolder));
         QTest::newRow("Open from a vanished folder")
             << Command::Open << vanished << QString()
-            << cannotOpen.arg(native(vanished), "No such file or directory");
+            << cannotOpen.arg(native(vanished), reason(MissingFolder));
         QTest::newRow("Open a folder") << Command::Open << folder << QString()
-                                       << cannotOpen.arg(native(folder), "Is a directory");
+                                       << cannotOpen.arg(native(folder), reason(IsFolder));
+        QVERIFY(QDir().mkdir(path("runtime-folder")));
+        QVERIFY(QFile::setPermissions(path("runtime-folder"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(QDir().mkdir(path("runtime-folder/autorun.ini")));
+        QTest::newRow("Edit with a folder in the temporary file's place")
+            << Command::Edit << path("runtime-folder") << QString()
+            << cannotCreate.arg(native(path("runtime-folder/autorun.ini")), reason(IsFolder));
+#ifdef Q_OS_WIN
+        const std::pair<const char *, const char *> posixOnly[] = {
+            {"Open a named pipe", "Named pipes in folders are POSIX"},
+            {"Open a device",
+             "/dev is POSIX; the NUL device is refused in the file code's own tests"},
+            {"Edit with a pipe in the temporary file's place", "Named pipes in folders are POSIX"},
+            { "Edit with no private folder to be had",
+              "The per-user runtime folder is POSIX; Windows gives the folder TMP names" }};
+        for (const auto &[name, why] : posixOnly)
+            QTest::newRow(name) << Command::Open << QString() << QString() << QString(why);
+#else
         // Refused at once, without waiting for a writer to the pipe or for
         // the end of the device.
         const QString pipe = path("pipe.inf");
@@ -256,18 +284,12 @@ private Q_SLOTS:
         QTest::newRow("Open a device") << Command::Open << QStringLiteral("/dev/zero") << QString()
                                        << cannotOpen.arg("/dev/zero", notAFile);
 
-        // Private runtime folders whose "autorun.ini" is no file.
-        for (const char *name : {"runtime-folder", "runtime-fifo"}) {
-            QVERIFY(QDir().mkdir(path(name)));
-            QVERIFY(QFile::setPermissions(path(name),
-                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        }
-        QVERIFY(QDir().mkdir(path("runtime-folder/autorun.ini")));
+        // A private runtime folder whose "autorun.ini" is a pipe.
+        QVERIFY(QDir().mkdir(path("runtime-fifo")));
+        QVERIFY(QFile::setPermissions(path("runtime-fifo"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         QCOMPARE(::mkfifo(QFile::encodeName(path("runtime-fifo/autorun.ini")).constData(), 0600),
                  0);
-        QTest::newRow("Edit with a folder in the temporary file's place")
-            << Command::Edit << path("runtime-folder") << QString()
-            << cannotCreate.arg(native(path("runtime-folder/autorun.ini")), "Is a directory");
         QTest::newRow("Edit with a pipe in the temporary file's place")
             << Command::Edit << path("runtime-fifo") << QString()
             << cannotCreate.arg(native(path("runtime-fifo/autorun.ini")),
@@ -277,6 +299,7 @@ private Q_SLOTS:
         QTest::newRow("Edit with no private folder to be had")
             << Command::Edit << path("plain/runtime") << path("plain")
             << QStringLiteral("The system reports no private folder for temporary files.");
+#endif
     }
     void failedCommandChangesNothing()
     {
@@ -284,6 +307,8 @@ private Q_SLOTS:
         QFETCH(QString, target);
         QFETCH(QString, temporaryFolder);
         QFETCH(QString, message);
+        if (target.isEmpty())
+            QSKIP(qPrintable(message));
 
         const QString keptName = path("kept.inf");
         switch (command) {
@@ -313,10 +338,10 @@ private Q_SLOTS:
         });
         ErrorBoxes boxes;
         {
-            const EnvironmentGuard runtime("XDG_RUNTIME_DIR");
+            const EnvironmentGuard runtime(TemporaryFolderVariable);
             const EnvironmentGuard temporary("TMPDIR");
             if (command == Command::Edit)
-                qputenv("XDG_RUNTIME_DIR", QFile::encodeName(target));
+                qputenv(TemporaryFolderVariable, QDir::toNativeSeparators(target).toLocal8Bit());
             if (!temporaryFolder.isEmpty())
                 qputenv("TMPDIR", QFile::encodeName(temporaryFolder));
             switch (command) {
@@ -414,6 +439,9 @@ private Q_SLOTS:
 
     void openAndPasteUnderMemoryLimits_data()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Windows has no limit on one process's address space like RLIMIT_AS");
+#endif
         QTest::addColumn<bool>("paste"); // else Open
         QTest::addColumn<int>("headroomMiB");
         QTest::addColumn<int>("sizeMiB");
@@ -441,6 +469,9 @@ private Q_SLOTS:
     // otherwise, or end.
     void openAndPasteUnderMemoryLimits()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Windows has no limit on one process's address space like RLIMIT_AS");
+#else
         QFETCH(bool, paste);
         QFETCH(int, headroomMiB);
         QFETCH(int, sizeMiB);
@@ -493,6 +524,7 @@ private Q_SLOTS:
         QCOMPARE(report.value(0), QStringLiteral("Text exceeds memo capacity."));
         QCOMPARE(report.value(1), QStringLiteral("unchanged"));
         QCOMPARE(report.mid(2), before);
+#endif
     }
 
     // ---- Two running copies ----------------------------------------------------------
@@ -506,7 +538,8 @@ private Q_SLOTS:
         QVERIFY(
             QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        environment.insert(QString::fromLatin1(TemporaryFolderVariable),
+                           QDir::toNativeSeparators(runtime));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         const QString runs = QStringLiteral("300");
         QProcess copies[2];

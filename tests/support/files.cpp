@@ -5,6 +5,12 @@
 #include <QFileInfo>
 #include <QTest>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace testing
 {
 
@@ -21,6 +27,20 @@ void putBytes(const QString &path, const QByteArray &bytes)
     QFile file(path);
     QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
     QCOMPARE(file.write(bytes), bytes.size());
+}
+
+bool hardLink(const QString &existing, const QString &name)
+{
+#ifdef Q_OS_WIN
+    // QFile::link makes a shortcut on Windows, not a second name.
+    const QString from = QDir::toNativeSeparators(existing);
+    const QString to = QDir::toNativeSeparators(name);
+    return CreateHardLinkW(reinterpret_cast<const wchar_t *>(to.utf16()),
+                           reinterpret_cast<const wchar_t *>(from.utf16()), nullptr);
+#else
+    return ::link(QFile::encodeName(existing).constData(), QFile::encodeName(name).constData()) ==
+           0;
+#endif
 }
 
 QStringList folderEntries(const QString &folder)

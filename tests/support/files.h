@@ -15,6 +15,10 @@ QByteArray rawBytes(const QString &path);
 // Writes `bytes` as the whole file; a failure fails the running test.
 void putBytes(const QString &path, const QByteArray &bytes);
 
+// Gives the file `existing` the second name `name` (a hard link); false
+// when the system refuses.
+bool hardLink(const QString &existing, const QString &name);
+
 // Every entry of a folder, hidden ones included, by name.
 QStringList folderEntries(const QString &folder);
 

@@ -19,6 +19,8 @@ struct Reason {
 inline constexpr Reason MissingFile{"No such file or directory", 2 /* ERROR_FILE_NOT_FOUND */};
 // A file in a folder that is not there.
 inline constexpr Reason MissingFolder{"No such file or directory", 3 /* ERROR_PATH_NOT_FOUND */};
+// A file where a folder on the way was named.
+inline constexpr Reason FileOnTheWay{"Not a directory", 3 /* ERROR_PATH_NOT_FOUND */};
 // A folder where a file was named.
 inline constexpr Reason IsFolder{"Is a directory", 5 /* ERROR_ACCESS_DENIED */};
 // Not the user's to write, or marked read-only, hidden or system.
