@@ -253,12 +253,12 @@ void TestDocumentFile::readRefusesWhatIsNoFile_data()
     QTest::addColumn<Special>("special");
 #ifdef Q_OS_WIN
     QTest::newRow("device NUL") << Special::Device;
-    return;
-#endif
+#else
     QTest::newRow("named pipe") << Special::Pipe;
     QTest::newRow("socket") << Special::Socket;
     QTest::newRow("device /dev/zero") << Special::Device;
     QTest::newRow("terminal /dev/tty") << Special::Terminal;
+#endif
 }
 
 // Refused at once: opening a pipe with no writer would wait for one, and a
@@ -718,8 +718,7 @@ void TestDocumentFile::writeKeepsFileIdentity_data()
     // Owners, groups, modes, extended attributes and mounts are POSIX.
     QTest::newRow("own file") << Identity::OwnFile;
     QTest::newRow("file with a second name") << Identity::HardLinks;
-    return;
-#endif
+#else
     QTest::newRow("group-shared file of another user") << Identity::SharedGroup;
     QTest::newRow("file with a second name") << Identity::HardLinks;
     QTest::newRow("writable file in a read-only folder") << Identity::ReadOnlyFolder;
@@ -728,6 +727,7 @@ void TestDocumentFile::writeKeepsFileIdentity_data()
     QTest::newRow("own file with an extended attribute") << Identity::OwnFile;
     QTest::newRow("file with an access list") << Identity::AccessList;
     QTest::newRow("file on a disk without room for a second copy") << Identity::NoRoom;
+#endif
 }
 
 // Save keeps what makes the file the file it is (owner, group, mode, hard

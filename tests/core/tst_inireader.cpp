@@ -182,7 +182,7 @@ void TestIniReader::valuesFromFile()
     // Edit command relies on, it works in its own way in a few places.
     const QByteArrayView row(QTest::currentDataTag());
     if (row == "line without equals sign is no key")
-        value = QByteArray(); // a bare name is a key of its own, with no value
+        value = QByteArray(); // a bare name is a key of its own, with no value (seen under Wine)
     if (row == "Windows-1250 letters in other case" && GetACP() != 1250)
         QEXPECT_FAIL("", "The system folds the letters of its own code page, not Windows-1250's",
                      Continue);

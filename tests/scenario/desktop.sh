@@ -13,8 +13,6 @@ drag_source=$(realpath "${2:?usage: $0 <path to vendaro2> <path to dragsource> [
 shift 2
 # shellcheck source=table.sh
 source "$(dirname "$0")/table.sh"
-wm=${VENDARO_WM:-openbox}
-require_tools Xvfb xdotool xprop xwininfo xclip wmctrl import convert compare "${wm%% *}"
 
 rows=(
     "file_on_the_command_line_opens|a file named on the command line opens as Open opens it; Ctrl+S writes it back"
@@ -110,17 +108,25 @@ row_missing_file_on_the_command_line() {
     quit_program
 }
 
+# Drops the file at a point of the main window, waits until the editor
+# holds its text (printf form, LF ends) and saves it back with Ctrl+S, which
+# writes it under the dropped file's name with CR LF ends.
+drop_opens_and_saves() {
+    local file=$1 x=$2 y=$3 text=$4
+    drag_file "$file" "$main" "$x" "$y"
+    [ "$(cat "$source_log")" = dropped ] || fail "the drop was $(cat "$source_log")"
+    active_main_again
+    expect_editor_text "$(printf "$text")"
+    keys ctrl+s
+    expect_file "$file" "${text//\\n/\\r\\n}\\r\\n"
+    quit_program
+}
+
 row_dropped_file_opens() {
     local file="$folder/in/autorun.inf"
     make_file "$file"
     start_main
-    drag_file "$file" "$main" 100 $((menu + 200))
-    [ "$(cat "$source_log")" = dropped ] || fail "the drop was $(cat "$source_log")"
-    active_main_again
-    expect_editor_text "$(printf '[autorun]\nopen=setup.exe\nlabel=Disk')"
-    keys ctrl+s
-    expect_file "$file" '[autorun]\r\nopen=setup.exe\r\nlabel=Disk\r\n'
-    quit_program
+    drop_opens_and_saves "$file" 100 $((menu + 200)) '[autorun]\nopen=setup.exe\nlabel=Disk'
 }
 
 row_dropped_file_on_the_editor_opens() {
@@ -129,13 +135,7 @@ row_dropped_file_on_the_editor_opens() {
     mkdir -p "$(dirname "$second")"
     printf '[autorun]\nlabel=Second\n' >"$second"
     start_main "$first"
-    drag_file "$second" "$main" 200 $((menu + 150))
-    [ "$(cat "$source_log")" = dropped ] || fail "the drop was $(cat "$source_log")"
-    active_main_again
-    expect_editor_text "$(printf '[autorun]\nlabel=Second')"
-    keys ctrl+s
-    expect_file "$second" '[autorun]\r\nlabel=Second\r\n'
-    quit_program
+    drop_opens_and_saves "$second" 200 $((menu + 150)) '[autorun]\nlabel=Second'
 }
 
 row_drop_while_the_wizard_is_open() {

@@ -1,7 +1,7 @@
 # shellcheck shell=bash
 # What the scenario tables share: keys, windows, the program's windows and
 # points in them, and the runner that starts the program afresh for each row.
-# A script sets `program`, `wm` and `rows` ("name|what the row shows"),
+# A script sets `program` and `rows` ("name|what the row shows"),
 # defines a function row_<name> for each row, and calls run_table with the
 # names of the rows to run (all when none). Before each row the runner calls
 # before_row when the script defines it.
@@ -13,6 +13,11 @@ source "$here/../common/desktop.sh"
 # ---- What the rows share -------------------------------------------------------------
 
 row_limit=${VENDARO_ROW_LIMIT:-60} # seconds for one row
+
+# The window manager's command line (VENDARO_WM tries another) and the
+# tools every table drives the desktop with.
+wm=${VENDARO_WM:-openbox}
+require_tools Xvfb xdotool xprop xwininfo xclip wmctrl import convert compare "${wm%% *}"
 
 keys() {
     xdotool key --delay 40 "$@"

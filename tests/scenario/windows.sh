@@ -17,8 +17,6 @@ program=${1:?usage: $0 <path to vendaro2> [row...]}
 shift
 # shellcheck source=table.sh
 source "$(dirname "$0")/table.sh"
-wm=${VENDARO_WM:-openbox}
-require_tools Xvfb xdotool xprop xwininfo xclip wmctrl import convert compare "${wm%% *}"
 
 # ---- The table ---------------------------------------------------------------------
 # name | what the row shows
