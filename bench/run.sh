@@ -9,8 +9,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/deps.sh
+source scripts/compiler_cache.sh
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DVENDARO_BENCH=ON -DVENDARO_TESTS=OFF >/dev/null
+    -DVENDARO_BENCH=ON -DVENDARO_TESTS=OFF "${compiler_cache_args[@]}" >/dev/null
 cmake --build build-bench --target benchmarks --parallel "$(nproc)"
 
 echo

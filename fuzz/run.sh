@@ -10,8 +10,9 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 
 bash scripts/deps.sh
+source scripts/compiler_cache.sh
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_COMPILER=clang++ -DVENDARO_FUZZ=ON -DVENDARO_TESTS=OFF >/dev/null
+    -DCMAKE_CXX_COMPILER=clang++ -DVENDARO_FUZZ=ON -DVENDARO_TESTS=OFF "${compiler_cache_args[@]}" >/dev/null
 cmake --build build-fuzz --target fuzzers --parallel "$(nproc)"
 
 out=build-fuzz/fuzz

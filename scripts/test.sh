@@ -11,6 +11,7 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
 bash scripts/deps.sh
+source scripts/compiler_cache.sh
 
 echo "== Build and test"
 bash scripts/build.sh
@@ -24,7 +25,7 @@ else
 fi
 
 echo "== Build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVENDARO_SANITIZE=ON >/dev/null
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVENDARO_SANITIZE=ON "${compiler_cache_args[@]}" >/dev/null
 cmake --build build-asan --parallel "$jobs"
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" \
 LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0" \

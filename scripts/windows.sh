@@ -27,6 +27,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+source scripts/compiler_cache.sh
 
 cache=${VENDARO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vendaro2}
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
@@ -228,7 +229,7 @@ step_build() {
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$(qt_toolchain)" -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" \
         -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-        >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; fail "configure build-windows/"; }
+        "${compiler_cache_args[@]}" >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; fail "configure build-windows/"; }
     mv "$build.configure.log" "$build/configure.log"
     # The build runs a tool under Wine, so the prefix is made first, alone.
     if [ ! -f "$build/wine/system.reg" ]; then

@@ -1,0 +1,20 @@
+# shellcheck shell=bash
+# The compiler cache shared by every build of the project (Linux, sanitizers,
+# fuzzers, benchmarks and Windows), sourced by the scripts that configure a
+# build. It lives beside the cache of Qt for Windows, and paths below the
+# project's folder are hashed relative to it, so a fresh clone in another
+# folder still finds what an earlier one compiled.
+#
+# After sourcing, "${compiler_cache_args[@]}" goes on the cmake command line.
+vendaro_cache=${VENDARO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vendaro2}
+compiler_cache_args=()
+if [ "${VENDARO_CCACHE:-1}" != 0 ] && command -v ccache >/dev/null 2>&1; then
+    export CCACHE_DIR=${CCACHE_DIR:-$vendaro_cache/ccache}
+    CCACHE_BASEDIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+    export CCACHE_BASEDIR
+    # The build folder's own path stays out of the hash: debug information
+    # may then name another clone's folder, which no test reads.
+    export CCACHE_NOHASHDIR=1
+    export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-4G}
+    compiler_cache_args=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
