@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Builds the Debian package from build/, validates its desktop entry and its
-# software-centre description, installs it with apt, checks that the
-# installed program is what the desktop offers for autorun.inf and that it
-# opens a file given on its command line, then removes the package again.
+# Builds the Debian package from build/ and validates its desktop entry and
+# its software-centre description. Under CI=true, or with
+# VENDARO_PACKAGE_INSTALL=1, it then installs the package with apt, checks
+# that the installed program is what the desktop offers for autorun.inf and
+# that it opens a file given on its command line, and removes the package
+# again. Elsewhere it says that it left the install out: on a developer's
+# machine, removing the package would remove a copy installed by hand.
 #
 # Usage: bash scripts/package.sh [--keep]   (--keep leaves it installed)
-# Needs root (or sudo) for the install; run scripts/build.sh first.
+# The install needs root (or sudo); run scripts/build.sh first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 keep=no
@@ -26,18 +29,29 @@ echo "== Validate"
 desktop-file-validate "assets/desktop/$desktop_id.desktop"
 appstreamcli validate --no-net "assets/desktop/$desktop_id.metainfo.xml"
 
+if [ "${CI:-}" != true ] && [ "${VENDARO_PACKAGE_INSTALL:-0}" != 1 ]; then
+    echo "SKIPPED: installing, starting and removing the package: only under CI=true or with"
+    echo "         VENDARO_PACKAGE_INSTALL=1, so that a copy installed by hand stays"
+    exit 0
+fi
+if [ -n "$sudo" ] && ! sudo -n true 2>/dev/null; then
+    echo "FAIL: installing the package needs root or sudo without a password" >&2
+    exit 1
+fi
+
 echo "== Install"
 $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq -o DPkg::Lock::Timeout=600 \
     "./$deb" >/dev/null
 work=$(mktemp -d "${TMPDIR:-/tmp}/vendaro2-package.XXXXXX")
-xvfb_pid=""
 app_pid=""
+# shellcheck source=../tests/common/xserver.sh
+source tests/common/xserver.sh
 cleanup() {
-    local pid
-    for pid in $app_pid $xvfb_pid; do
-        kill "$pid" 2>/dev/null || true
-    done
-    wait 2>/dev/null || true
+    if [ -n "$app_pid" ]; then
+        kill "$app_pid" 2>/dev/null || true
+        wait "$app_pid" 2>/dev/null || true
+    fi
+    xserver_stop
     rm -rf "$work"
     if [ "$keep" = no ]; then
         echo "== Remove"
@@ -73,10 +87,7 @@ wait_until() {
         sleep 0.1
     done
 }
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-wait_until test -s "$work/display"
-export DISPLAY=":$(head -n 1 "$work/display")"
+xserver_start "$work" 1024x768 || fail "the X server did not start"
 mkdir -m 700 "$work/runtime"
 env -u QT_QPA_PLATFORMTHEME QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" HOME="$work" \
     /usr/bin/vendaro2 "$work/files/AUTORUN.INF" >"$work/program.log" 2>&1 &

@@ -17,8 +17,9 @@
 #              failed" over the test suites and the build, resources, scenario
 #              and zip checks
 #
-# A failed step does not stop the ones after it (except deps and qt, which
-# all need); the script fails when any step failed, and names it.
+# Each step stops at its first failing command and is reported FAILED. A
+# failed step does not stop the ones after it (except deps and qt, which all
+# need); the script fails when any step failed, and names it.
 #
 # Qt is built from Debian's own source of the installed Qt version and kept in
 # ${VENDARO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vendaro2}/qt-<version>-<key>,
@@ -61,7 +62,9 @@ apt_install() {
 }
 
 # The deb-src line for the suite the machine already uses, so that
-# "apt-get source" fetches the source of the installed Qt.
+# "apt-get source" fetches the source of the installed Qt; sets src_added
+# when it had to add it.
+src_added=no
 ensure_deb_src() {
     if grep -rqsE '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
         return 0
@@ -76,7 +79,7 @@ Suites: $suite $suite-updates
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOF
-    return 1
+    src_added=yes
 }
 
 step_deps() {
@@ -84,7 +87,8 @@ step_deps() {
     for p in "${packages[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
-    if ! ensure_deb_src; then
+    ensure_deb_src
+    if [ "$src_added" = yes ]; then
         sudo_cmd apt-get update -qq -o DPkg::Lock::Timeout=600
         updated=1
     fi
@@ -276,9 +280,12 @@ step_tests() {
     [ -f "$build/CTestTestfile.cmake" ] || fail "no build-windows/: run the build step first"
     # The suites run with the cross-built Qt's DLLs, so they find Qt's
     # translations where that Qt keeps them, as an installed Qt would.
-    mkdir -p "$(qt_prefix)/translations"
-    cp "$(slovak_qm)" "$(qt_prefix)/translations/"
-    qt_offscreen_fonts "$(qt_prefix)"
+    local prefix qm
+    prefix=$(qt_prefix)
+    qm=$(slovak_qm)
+    mkdir -p "$prefix/translations"
+    cp "$qm" "$prefix/translations/"
+    qt_offscreen_fonts "$prefix"
     start=$(date +%s)
     log "Running the test suites under Wine (log: build-windows/tests.log)"
     # A suite whose executable did not build fails with "not built".
@@ -316,8 +323,10 @@ declare -A bundled=()
 # Adds the DLLs that a file imports, and theirs in turn, from the Qt and
 # MinGW folders; a DLL found in neither must be one of the system's.
 bundle_imports() {
-    local file=$1 name dir found
-    for name in $(dll_imports "$file"); do
+    local file=$1 name dir found imports
+    # An assignment, not the loop's list: there a failed objdump would go unseen.
+    imports=$(dll_imports "$file")
+    for name in $imports; do
         [ -z "${bundled[${name,,}]:-}" ] || continue
         found=""
         for dir in "${dll_dirs[@]}"; do
@@ -363,7 +372,9 @@ step_zip() {
     # Qt's own Slovak texts (its dialogs and context menus), where the
     # program looks for them: translations/ beside the executable.
     mkdir -p "$stage/translations"
-    cp "$(slovak_qm)" "$stage/translations/"
+    local qm
+    qm=$(slovak_qm)
+    cp "$qm" "$stage/translations/"
     (cd "$build/zip" && zip -q -X -r -9 "$zip" vendaro2)
     log "Packed $(basename "$zip") ($(du -h "$zip" | cut -f1)):"
     (cd "$build/zip" && find vendaro2 -type f | sort | while read -r f; do
@@ -392,9 +403,13 @@ stop_wine() {
 }
 trap stop_wine EXIT
 
-# Each step runs in a shell of its own that stops at its first error; the
-# steps after a failed one still run where they can (a failed check does not
-# hide the others), except after deps and qt, which everything needs.
+# Each step runs in a subshell of its own that stops at its first failing
+# command; the steps after a failed one still run where they can (a failed
+# check does not hide the others), except after deps and qt, which everything
+# needs. run_step itself always succeeds and records the step's status in
+# outcome[]: it is never called from the condition of an if, while or until,
+# nor beside && or ||, because bash ignores set -e in everything run from
+# there, that subshell included.
 results=()
 failed_steps=()
 declare -A outcome=()
@@ -410,7 +425,6 @@ run_step() {
     results+=("$(printf '%-10s %-7s %5d s' "$1" "$([ $status -eq 0 ] && echo ok || echo FAILED)" $((SECONDS - t0)))")
     [ $status -eq 0 ] || failed_steps+=("$1")
     outcome[$1]=$status
-    return $status
 }
 
 all_steps=(deps qt build resources tests scenario zip)
@@ -428,12 +442,13 @@ for s in "${steps[@]}"; do
     all | ci)
         [ "$s" = ci ] && ci=yes
         for a in "${all_steps[@]}"; do
-            if ! run_step "$a" && { [ "$a" = deps ] || [ "$a" = qt ]; }; then
+            run_step "$a"
+            if [ "${outcome[$a]}" != 0 ] && { [ "$a" = deps ] || [ "$a" = qt ]; }; then
                 break
             fi
         done
         ;;
-    *) run_step "$s" || true ;;
+    *) run_step "$s" ;;
     esac
 done
 

@@ -6,9 +6,10 @@
 # Every wait checks ten times a second until its state is reached; none
 # sleeps for a fixed time.
 
+# shellcheck source=xserver.sh
+source "$(dirname "${BASH_SOURCE[0]}")/xserver.sh"
+
 work=""
-xvfb_pid=""
-wm_pid=""
 app_pid=""
 program_log=""
 quitting=no
@@ -36,20 +37,8 @@ stop_program() {
 # Ends the program, the window manager and the X server, and removes the
 # work folder.
 stop_desktop() {
-    local pid
     stop_program
-    # The window manager leads a process group of its own, with any helper
-    # processes it started.
-    if [ -n "$wm_pid" ]; then
-        kill -- "-$wm_pid" 2>/dev/null || true
-        wait "$wm_pid" 2>/dev/null || true
-    fi
-    for pid in $xvfb_pid; do
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
-    wm_pid=""
-    xvfb_pid=""
+    xserver_stop
     [ -z "$work" ] || rm -rf "$work"
 }
 
@@ -97,35 +86,15 @@ wait_until() {
     done
 }
 
-# Starts Xvfb, which picks a free display and writes its number to
-# descriptor 3, and the window manager's command line given (none when
-# empty), for example "openbox" or "dbus-run-session -- xfwm4".
+# Starts Xvfb on a display of its own (tests/common/xserver.sh) and the
+# window manager's command line given (none when empty), for example
+# "openbox" or "dbus-run-session -- xfwm4".
 start_desktop() {
     local wm=$1 size=${2:-1024x768}
     work=$(mktemp -d "${TMPDIR:-/tmp}/vendaro2-desktop.XXXXXX")
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" \
-        2>"$work/xvfb.log" &
-    xvfb_pid=$!
-    display_known() {
-        [ -s "$work/display" ] && return 0
-        kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-        return 1
-    }
-    wait_until "the X server" display_known
-    DISPLAY=":$(head -n 1 "$work/display")"
-    export DISPLAY
+    xserver_start "$work" "$size" || fail "the X server did not start"
     [ -n "$wm" ] || return 0
-    local -a command
-    read -r -a command <<<"$wm"
-    setsid "${command[@]}" >"$work/wm.log" 2>&1 &
-    wm_pid=$!
-    # A window manager that follows the desktop's standards names itself on
-    # the root window once it runs.
-    wm_running() {
-        kill -0 "$wm_pid" 2>/dev/null || fail "$wm did not start: $(cat "$work/wm.log")"
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
-    }
-    wait_until "the window manager $wm" wm_running
+    xserver_start_wm "$work" "$wm" || fail "the window manager $wm did not start"
 }
 
 # Starts the program in the folder given, with its own runtime, settings

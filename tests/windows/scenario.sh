@@ -25,19 +25,20 @@ for tool in Xvfb openbox xdotool import; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing" >&2; exit 1; }
 done
 
+# shellcheck source=../common/xserver.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../common/xserver.sh"
+
 readonly limit=${VENDARO_SCENARIO_SECONDS:-240} # Wine starts slowly when its prefix is new
 work=$(mktemp -d "${TMPDIR:-/tmp}/vendaro2-wine.XXXXXX")
 mkdir -p "$pictures"
-xvfb_pid=""
-wm_pid=""
 app_pid=""
 
 cleanup() {
-    local pid
-    for pid in $app_pid $wm_pid $xvfb_pid; do
-        kill "$pid" 2>/dev/null || true
-    done
-    wait 2>/dev/null || true
+    if [ -n "$app_pid" ]; then
+        kill "$app_pid" 2>/dev/null || true
+        wait "$app_pid" 2>/dev/null || true
+    fi
+    xserver_stop
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -133,27 +134,8 @@ expect_file() {
 }
 
 # A display of its own with a window manager, as a Windows desktop has one.
-display=""
-for n in $(seq 90 120); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-        display=:$n
-        break
-    fi
-done
-[ -n "$display" ] || fail "no free X display number"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-until xdotool getdisplaygeometry >/dev/null 2>&1; do
-    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-    sleep 0.1
-done
-openbox >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-    kill -0 "$wm_pid" 2>/dev/null || fail "openbox did not start"
-    sleep 0.1
-done
+xserver_start "$work" 1024x768 || fail "the X server did not start"
+xserver_start_wm "$work" openbox || fail "openbox did not start"
 
 "$@" -platform windows:fontengine=freetype >"$work/program.log" 2>&1 &
 app_pid=$!

@@ -1,0 +1,76 @@
+# shellcheck shell=bash
+# The one way the project's scripts start a virtual X server and a window
+# manager. Xvfb picks a free display itself and writes its number to a
+# descriptor (-displayfd), so two servers started at the same moment never
+# take the same number.
+#
+#   xserver_start <folder> [size]          starts Xvfb, exports DISPLAY
+#   xserver_start_wm <folder> <command>    starts a window manager on it
+#   xserver_stop                           ends both
+#
+# Each waits for its state (at most 30 s) and returns non-zero with a
+# message on standard error when it fails. Every failing command in them is
+# checked explicitly, since a caller may run them from a condition, where
+# bash ignores set -e.
+
+xserver_pid=""
+xserver_wm_pid=""
+
+xserver_start() {
+    local folder=$1 size=${2:-1024x768} deadline
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$folder/display" \
+        2>"$folder/xvfb.log" &
+    xserver_pid=$!
+    deadline=$((SECONDS + 30))
+    until [ -s "$folder/display" ]; do
+        if ! kill -0 "$xserver_pid" 2>/dev/null; then
+            echo "Xvfb did not start: $(cat "$folder/xvfb.log")" >&2
+            return 1
+        fi
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            echo "Xvfb named no display within 30 s" >&2
+            return 1
+        fi
+        sleep 0.1
+    done
+    DISPLAY=":$(head -n 1 "$folder/display")"
+    export DISPLAY
+}
+
+# The command line is split at blanks, for example "openbox" or
+# "dbus-run-session -- xfwm4 --compositor=off". The window manager leads a
+# process group of its own, with any helper processes it starts.
+xserver_start_wm() {
+    local folder=$1 deadline
+    local -a command
+    read -r -a command <<<"$2"
+    setsid "${command[@]}" >"$folder/wm.log" 2>&1 &
+    xserver_wm_pid=$!
+    deadline=$((SECONDS + 30))
+    # A window manager that follows the desktop's standards names itself on
+    # the root window once it runs.
+    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+        if ! kill -0 "$xserver_wm_pid" 2>/dev/null; then
+            echo "$2 did not start: $(cat "$folder/wm.log")" >&2
+            return 1
+        fi
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            echo "$2 did not name itself on the root window within 30 s" >&2
+            return 1
+        fi
+        sleep 0.1
+    done
+}
+
+xserver_stop() {
+    if [ -n "$xserver_wm_pid" ]; then
+        kill -- "-$xserver_wm_pid" 2>/dev/null || true
+        wait "$xserver_wm_pid" 2>/dev/null || true
+        xserver_wm_pid=""
+    fi
+    if [ -n "$xserver_pid" ]; then
+        kill "$xserver_pid" 2>/dev/null || true
+        wait "$xserver_pid" 2>/dev/null || true
+        xserver_pid=""
+    fi
+}
