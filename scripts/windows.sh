@@ -105,12 +105,14 @@ qt_version() { dpkg-query -W -f='${Version}' qt6-base-dev; }
 # Only what the program and its tests use: Core, Gui, Widgets, Test, the
 # windows and offscreen platform plug-ins, the jpeg and ico image plug-ins.
 # FreeType serves the offscreen plug-in and gives well-spaced text under Wine.
+# The Direct2D platform plug-in (a second build of the windows one) and the
+# GIF reader are left out: the program uses neither.
 qt_configure_args=(
     -xplatform win32-g++ -qt-host-path /usr -release -shared
     -nomake examples -nomake tests
     -no-opengl -no-dbus -no-icu -no-fontconfig -qt-freetype -no-zstd -no-vulkan
     -no-feature-sql -no-feature-network -no-feature-printsupport
-    -no-feature-concurrent -no-feature-xml
+    -no-feature-concurrent -no-feature-xml -no-feature-direct2d -no-gif
     -qt-zlib -qt-libpng -qt-libjpeg -qt-pcre -qt-harfbuzz -qt-doubleconversion
 )
 qt_cmake_args=(
