@@ -16,10 +16,17 @@
 #               on two cores; later runs reuse it). VENDARO_WINDOWS=0 leaves
 #               it out, and says so.
 #
-#   bash scripts/test.sh [stage...]      (every stage, in this order, when none)
+#   bash scripts/test.sh [stage...]
 #
-# The run stops at the first stage that fails. At the end, whatever the
-# outcome, it prints each stage's wall time and the total.
+# Named stages run one after another, in the order given. With none named,
+# deps and build run first; then three lanes run side by side, each its
+# stages one after another: "tests package" (mostly waiting for X servers and
+# windows), "sanitizers" and "windows fuzz" (mostly compiling and computing).
+# VENDARO_SERIAL=1 runs every stage one after another instead.
+#
+# A run stops at the first stage that fails (a lane at its own first; the
+# other lanes finish) and fails. At the end, whatever the outcome, it prints
+# each stage's wall time, the lane it ran in, and the total.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -66,9 +73,7 @@ stage_windows() {
 
 # ---- The runner ----------------------------------------------------------------------
 
-stages=("$@")
-[ ${#stages[@]} -gt 0 ] || stages=("${all_stages[@]}")
-for s in "${stages[@]}"; do
+for s in "$@"; do
     case " ${all_stages[*]} " in
     *" $s "*) ;;
     *)
@@ -78,25 +83,28 @@ for s in "${stages[@]}"; do
     esac
 done
 
-timings=()
 run_start=$SECONDS
+timings=$(mktemp "${TMPDIR:-/tmp}/vendaro2-stages.XXXXXX")
+logs=$(mktemp -d "${TMPDIR:-/tmp}/vendaro2-lanes.XXXXXX")
 print_timings() {
-    local line
     echo
     echo "== Stages (wall time)"
-    for line in "${timings[@]}"; do
-        printf '   %s\n' "$line"
+    printf '   %-11s %-6s %-7s %6s %6s\n' stage lane result start wall
+    sort -n -k4 "$timings" | while read -r stage lane result begin wall; do
+        printf '   %-11s %-6s %-7s %4d s %4d s\n' "$stage" "$lane" "$result" "$begin" "$wall"
     done
-    printf '   %-11s %-7s %5d s\n' total "" $((SECONDS - run_start))
+    printf '   %-11s %-6s %-7s %6s %4d s\n' total "" "" "" $((SECONDS - run_start))
+    rm -rf "$timings" "$logs"
 }
 trap print_timings EXIT
 
-# Each stage runs in a subshell that stops at its first failing command.
-# run_stage is never called from a condition (if, while, until, && or ||):
-# bash ignores set -e in everything run from there, subshells included.
+# Runs one stage in a subshell that stops at its first failing command and
+# sets stage_status. run_stage is never called from a condition (if, while,
+# until, && or ||): bash ignores set -e in everything run from there,
+# subshells included.
 stage_status=0
 run_stage() {
-    local t0=$SECONDS
+    local lane=$2 t0=$SECONDS
     echo
     echo "== Stage: $1"
     set +e
@@ -106,14 +114,68 @@ run_stage() {
     )
     stage_status=$?
     set -e
-    timings+=("$(printf '%-11s %-7s %5d s' "$1" "$([ $stage_status -eq 0 ] && echo ok || echo FAILED)" \
-        $((SECONDS - t0)))")
+    echo "$1 $lane $([ $stage_status -eq 0 ] && echo ok || echo FAILED) $((t0 - run_start)) $((SECONDS - t0))" >>"$timings"
 }
 
-for s in "${stages[@]}"; do
-    run_stage "$s"
-    if [ "$stage_status" -ne 0 ]; then
-        echo "test.sh: FAILED: the stage '$s' (status $stage_status)" >&2
-        exit 1
-    fi
+# Runs stages one after another; stops at the first that fails.
+run_stages() {
+    local lane=$1 s
+    shift
+    for s in "$@"; do
+        run_stage "$s" "$lane"
+        if [ "$stage_status" -ne 0 ]; then
+            echo "test.sh: FAILED: the stage '$s' (status $stage_status)" >&2
+            return 1
+        fi
+    done
+}
+
+if [ $# -gt 0 ] || [ "${VENDARO_SERIAL:-0}" = 1 ]; then
+    stages=("$@")
+    [ ${#stages[@]} -gt 0 ] || stages=("${all_stages[@]}")
+    set +e
+    (
+        set -e
+        run_stages - "${stages[@]}"
+    )
+    status=$?
+    set -e
+    exit $status
+fi
+
+set +e
+(
+    set -e
+    run_stages - deps build
+)
+status=$?
+set -e
+[ $status -eq 0 ] || exit 1
+
+# Each lane writes to a log of its own, shown whole when the lane ends.
+lanes=("tests package" "sanitizers" "windows fuzz")
+pids=()
+for i in "${!lanes[@]}"; do
+    read -r -a lane_stages <<<"${lanes[$i]}"
+    (
+        set -e
+        run_stages "$((i + 1))" "${lane_stages[@]}"
+    ) >"$logs/lane$i.log" 2>&1 &
+    pids+=($!)
+    echo "== Lane $((i + 1)): ${lanes[$i]} (started)"
 done
+failed_lanes=()
+for i in "${!lanes[@]}"; do
+    set +e
+    wait "${pids[$i]}"
+    status=$?
+    set -e
+    echo
+    echo "==== Lane $((i + 1)): ${lanes[$i]}: $([ $status -eq 0 ] && echo ok || echo FAILED)"
+    cat "$logs/lane$i.log"
+    [ $status -eq 0 ] || failed_lanes+=("${lanes[$i]}")
+done
+if [ ${#failed_lanes[@]} -gt 0 ]; then
+    echo "test.sh: FAILED: the lanes: $(printf "'%s' " "${failed_lanes[@]}")" >&2
+    exit 1
+fi

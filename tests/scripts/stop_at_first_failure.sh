@@ -41,8 +41,41 @@ check() {
     done
 }
 
+# check_lanes: the whole test command, its stages run side by side in lanes,
+# every stage but one replaced by a stand-in that succeeds, and a command
+# failing inside that one.
+check_lanes() {
+    local script=scripts/test.sh name copy status out other
+    for name in $(sed -n "s/^stage_\([a-z_]*\)() {$/\1/p" "$project/$script"); do
+        copy=$work/lanes-$name
+        mkdir -p "$copy/tests"
+        cp -r "$project/scripts" "$copy/"
+        cp -r "$project/tests/common" "$copy/tests/"
+        for other in $(sed -n "s/^stage_\([a-z_]*\)() {$/\1/p" "$project/$script"); do
+            if [ "$other" = "$name" ]; then
+                sed -i "s/^stage_${other}() {\$/&\n    true\n    false\n    echo \"$marker\"/" "$copy/$script"
+            else
+                sed -i "s/^stage_${other}() {\$/&\n    return 0/" "$copy/$script"
+            fi
+        done
+        set +e
+        out=$(cd "$copy" && timeout 120 bash "$script" 2>&1)
+        status=$?
+        set -e
+        if [ "$status" -ne 0 ] && [[ "$out" == *"FAILED: the stage '$name'"* ]] && [[ "$out" != *"$marker"* ]]; then
+            echo "PASS $script (lanes) $name: stops, status $status: $(grep -m1 "FAILED: the stage" <<<"$out")"
+            passed=$((passed + 1))
+        else
+            echo "FAIL $script (lanes) $name: status $status, output:"
+            sed 's/^/    /' <<<"$out"
+            failed=$((failed + 1))
+        fi
+    done
+}
+
 check scripts/windows.sh step
 check scripts/test.sh stage
+check_lanes
 
 echo "$passed passed, $failed failed"
 [ "$passed" -gt 0 ] && [ "$failed" -eq 0 ]
