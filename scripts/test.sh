@@ -32,8 +32,13 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 all_stages=(deps build tests package sanitizers fuzz windows)
 
+# Every package up front, the Windows stage's too, so that no lane waits for
+# another's install.
 stage_deps() {
     bash scripts/deps.sh
+    if [ "${VENDARO_WINDOWS:-1}" != 0 ]; then
+        bash scripts/windows.sh deps
+    fi
 }
 
 stage_build() {
