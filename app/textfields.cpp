@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QScopeGuard>
 #include <QSignalBlocker>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QUrl>
 #include <utility>
@@ -113,8 +114,20 @@ void CodePageMemo::insertFromMimeData(const QMimeData *source)
     const QString text = source->text();
     // A text the editor has no room for is refused before it is taken in,
     // as Open refuses a file.
-    const qint64 lines = std::count_if(text.cbegin(), text.cend(), isLineBreak);
-    if (!editorCanHold(text.size(), lines, document()->characterCount(), true)) {
+    qint64 lines = 0;
+    qint64 longest = 0;
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (isLineBreak(text.at(i))) {
+            ++lines;
+            longest = std::max<qint64>(longest, i - lineStart);
+            lineStart = i + 1;
+        }
+    }
+    longest = std::max<qint64>(longest, text.size() - lineStart);
+    // The pasted text joins the line it is pasted into.
+    longest += textCursor().block().length();
+    if (!editorCanHold(text.size(), lines, longest, document()->characterCount(), true)) {
         showErrorBox(memoCapacityText());
         return;
     }

@@ -11,16 +11,26 @@
 #include "support/suite.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #ifndef Q_OS_WIN
 #include "support/child.h"
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #endif
 
@@ -553,6 +563,82 @@ private Q_SLOTS:
             QVERIFY2(copy.exitCode() == 0, copy.readAllStandardError().constData());
             QCOMPARE(copy.readAllStandardOutput().trimmed(), "0 " + runs.toLatin1());
         }
+    }
+
+    // ---- A second copy stopped while it holds the temporary file -----------------
+
+    // Another running copy holds the temporary file's lock and is stopped
+    // ("kill -STOP"). Edit waits for it a few seconds at most, the windows
+    // drawn and the busy pointer shown meanwhile, then says the file is in
+    // use, and nothing changes.
+    void editGivesUpOnAStoppedCopy()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("Stopping a process with a signal is POSIX; the wait on Windows is the same code "
+              "around a named mutex");
+#else
+        const QString file = path("runtime/autorun.ini");
+        const QByteArray name = QFile::encodeName(file);
+        const pid_t holder = ::fork();
+        if (holder == 0) {
+            const int fd = ::open(name.constData(), O_RDWR | O_CREAT, 0600);
+            if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+                ::_exit(1);
+            ::raise(SIGSTOP);
+            ::_exit(0);
+        }
+        QVERIFY(holder > 0);
+        int status = 0;
+        QCOMPARE(::waitpid(holder, &status, WUNTRACED), holder);
+        QVERIFY2(WIFSTOPPED(status), "the copy holding the lock did not stop");
+        // Should Edit wait for good, the stopped copy ends after a while, so
+        // that the test goes on and fails.
+        std::atomic<bool> done = false;
+        std::thread watchdog([&done, holder] {
+            for (int i = 0; i < 150 && !done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!done)
+                ::kill(holder, SIGKILL);
+        });
+        const auto stopHolder = qScopeGuard([&] {
+            done = true;
+            watchdog.join();
+            ::kill(holder, SIGKILL);
+            ::waitpid(holder, nullptr, 0);
+        });
+
+        setScene("[autorun]\r\nOpen=new.exe\r\n", MainView::EditingView, {path("kept.inf"), false});
+        const QStringList before = state();
+        bool wizardShown = false;
+        QTimer closeWizard;
+        connect(&closeWizard, &QTimer::timeout, [&wizardShown] {
+            if (Form2->isVisible()) {
+                wizardShown = true;
+                Form2->close();
+            }
+        });
+        closeWizard.start(50);
+        // What a timer of the event loop sees while Edit waits.
+        QStringList meanwhile;
+        later([&meanwhile] { meanwhile << QStringLiteral("busy: %1").arg(isBusyPointer()); }, 500);
+        ErrorBoxes boxes;
+        QElapsedTimer clock;
+        clock.start();
+        Form1->BitBtn3->click();
+        const qint64 waited = clock.elapsed();
+        QCoreApplication::processEvents();
+        closeWizard.stop();
+
+        QCOMPARE(boxes.texts, QStringList{QStringLiteral("Cannot create file \"%1\". It is in use "
+                                                         "by another running copy of the program.")
+                                              .arg(native(file))});
+        QVERIFY2(waited < 10000, qPrintable(QStringLiteral("waited %1 ms").arg(waited)));
+        QCOMPARE(meanwhile, QStringList{"busy: 1"});
+        QCOMPARE(state(), before);
+        QVERIFY(!wizardShown);
+        // The other copy still holds its lock, stopped, untouched.
+        QCOMPARE(::waitpid(holder, &status, WNOHANG), 0);
+#endif
     }
 
     // ---- Undo in a single-line field ------------------------------------------------

@@ -16,8 +16,9 @@ namespace testing
 // reported in its place. The child never returns into the test.
 QStringList inChild(const std::function<QStringList()> &work);
 
-// The same in a child whose files may grow to `fileSizeLimit` bytes: a write
-// past it fails, as on a full disk, instead of ending the child.
+// The same in a child whose files may grow to `fileSizeLimit` bytes. A write
+// past it raises SIGXFSZ, which ends the child unless the code under test
+// keeps it from doing so; then the write fails, as on a full disk.
 QStringList inChild(qint64 fileSizeLimit, const std::function<QStringList()> &work);
 
 // For the child: no file can be opened beyond those open now.

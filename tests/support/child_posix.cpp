@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QIODevice>
 
-#include <csignal>
 #include <exception>
 
 #include <sys/resource.h>
@@ -70,7 +69,9 @@ QStringList inChild(const std::function<QStringList()> &work)
 QStringList inChild(qint64 fileSizeLimit, const std::function<QStringList()> &work)
 {
     return inChild([&] {
-        std::signal(SIGXFSZ, SIG_IGN);
+        // SIGXFSZ, which a write past the limit raises, keeps the
+        // disposition the program gave it: by default it ends the process,
+        // as "prlimit --fsize" ends a program that does not guard itself.
         const rlimit limit{rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
             return QStringList{QStringLiteral("<setrlimit failed>")};
