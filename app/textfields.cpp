@@ -11,6 +11,7 @@
 #include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
 #include <utility>
@@ -114,19 +115,32 @@ void CodePageMemo::insertFromMimeData(const QMimeData *source)
     const QString text = source->text();
     // A text the editor has no room for is refused before it is taken in,
     // as Open refuses a file.
+    // The pasted lines, the first and the last of which join what stands
+    // before and after the selection in its lines.
     qint64 lines = 0;
     qint64 longest = 0;
+    qsizetype first = -1;
     qsizetype lineStart = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (isLineBreak(text.at(i))) {
-            ++lines;
+            if (lines++ == 0)
+                first = i;
             longest = std::max<qint64>(longest, i - lineStart);
             lineStart = i + 1;
         }
     }
-    longest = std::max<qint64>(longest, text.size() - lineStart);
-    // The pasted text joins the line it is pasted into.
-    longest += textCursor().block().length();
+    const QTextCursor cursor = textCursor();
+    QTextCursor end = cursor;
+    end.setPosition(cursor.selectionEnd());
+    QTextCursor start = cursor;
+    start.setPosition(cursor.selectionStart());
+    const qint64 before = start.positionInBlock();
+    const qint64 after = end.block().length() - 1 - end.positionInBlock();
+    const qint64 last = text.size() - lineStart;
+    if (lines == 0)
+        longest = before + text.size() + after;
+    else
+        longest = std::max({longest, before + first, last + after});
     if (!editorCanHold(text.size(), lines, longest, document()->characterCount(), true)) {
         showErrorBox(memoCapacityText());
         return;

@@ -112,10 +112,12 @@ constexpr qint64 PasteCost = 2;
 // of it recorded), so the longest line counts that much again, with the
 // same fifth to spare.
 constexpr qint64 LongLineCost = 48;
-// The time to lay out one line grows faster than its length: past this many
-// characters the editor would keep the window frozen for more than about
-// two seconds (see probe_program longopen in bench/).
-constexpr qint64 MaxLineLength = 1 << 20;
+// The time to lay out one line grows with its length times the length of
+// its words that are wider than the editor: a line of 125,000 characters
+// with no blank took 1.0 s to open, one of 250,000 took 4.3 s, and ten words
+// of 100,000 characters 48 s (probe_program opentime in bench/). A line
+// longer than this, which at worst opens in about 1.3 s, is refused.
+constexpr qint64 MaxLineLength = 150000;
 // The editor counts its positions in int.
 constexpr qint64 MaxCharacters = std::numeric_limits<int>::max() - 1;
 

@@ -2,6 +2,7 @@
 // them: a save whose write stops part-way, a missing folder, a folder where
 // the file should be, a temporary folder that cannot take the Edit command's
 // file, and files that are huge or hold random bytes.
+#include "main/documentfile.h"
 #include "main/documenttext.h"
 #include "support/files.h"
 #include "support/lineends.h"
@@ -533,6 +534,152 @@ private Q_SLOTS:
         QVERIFY2(expected != u"taken", qPrintable(report.mid(0, 2).join(u'|')));
         QCOMPARE(report.value(0), QStringLiteral("Text exceeds memo capacity."));
         QCOMPARE(report.value(1), QStringLiteral("unchanged"));
+        QCOMPARE(report.mid(2), before);
+#endif
+    }
+
+    // ---- One very long line ------------------------------------------------------
+
+    void longLineRefusedBeforeTheEditorTakesIt_data()
+    {
+        QTest::addColumn<QString>("how");   // "open", "named" (a drop, the command line), "paste"
+        QTest::addColumn<QString>("held");  // the editor's line the paste goes into: "", "long"
+        QTest::addColumn<qint64>("length"); // of the one long line
+        QTest::addColumn<bool>("words");    // blanks between short words, else none at all
+        QTest::addColumn<bool>("refused");
+        const qint64 most = maxLineLength();
+        for (const char *how : {"open", "named", "paste"}) {
+            QTest::addRow("%s: one line a character too long", how)
+                << QString::fromLatin1(how) << QString() << most + 1 << false << true;
+            QTest::addRow("%s: one line of words a character too long", how)
+                << QString::fromLatin1(how) << QString() << most + 1 << true << true;
+            QTest::addRow("%s: the longest line taken", how)
+                << QString::fromLatin1(how) << QString() << most << true << false;
+        }
+        // A paste without a line break, into the end of a line that holds
+        // half of what is taken.
+        QTest::newRow("paste: into a line, together too long")
+            << "paste"
+            << "long" << most / 2 + 1 << true << true;
+        QTest::newRow("paste: into a line, together just taken")
+            << "paste"
+            << "long" << most / 2 << true << false;
+    }
+    // A line costs the editor time and memory for every character it holds,
+    // more than its share of the text: a line longer than the editor lays
+    // out in about two seconds is refused with the editor's error before the
+    // editor gets it, whichever way it comes, and nothing changes.
+    void longLineRefusedBeforeTheEditorTakesIt()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, held);
+        QFETCH(qint64, length);
+        QFETCH(bool, words);
+        QFETCH(bool, refused);
+        const auto line = [words](qint64 size) {
+            QByteArray text(size, 'a');
+            if (words)
+                for (qint64 i = 7; i < size; i += 8)
+                    text[i] = ' ';
+            return text;
+        };
+        // A short line, the long one, a short line again: the longest counts.
+        const QByteArray bytes = "[autorun]\r\n" + line(length) + "\r\nOpen=a.exe\r\n";
+        const QString file = path("long.inf");
+        putBytes(file, bytes);
+        // The line the paste goes into holds half of what is taken.
+        const QByteArray earlier =
+            held.isEmpty() ? QByteArray("unsaved\r\n") : "x\r\n" + line(maxLineLength() / 2);
+        setScene(earlier, how == u"paste" ? MainView::EditingView : MainView::StartView,
+                 {path("kept.inf"), true});
+        Form1->Memo1->moveCursor(QTextCursor::End);
+        const QStringList before = state();
+
+        ErrorBoxes boxes;
+        if (how == u"open") {
+            m_dialogAnswer = file;
+            Form1->Otvori1->trigger();
+        } else if (how == u"named") {
+            runCommand([&file] { Form1->openDocument(file); });
+        } else {
+            // Into a line: the long line alone, which joins it.
+            QGuiApplication::clipboard()->setText(
+                documentToEditor(held.isEmpty() ? bytes : line(length)));
+            Form1->Memo1->paste();
+        }
+        QCoreApplication::processEvents();
+
+        if (refused) {
+            QCOMPARE(boxes.texts, QStringList{"Text exceeds memo capacity."});
+            QCOMPARE(state(), before);
+            return;
+        }
+        QCOMPARE(boxes.texts, QStringList());
+        const QByteArray pasted = held.isEmpty() ? bytes : line(length);
+        QVERIFY(Form1->documentBytes() == (how == u"paste" ? earlier + pasted : bytes));
+        Form1->setDocumentBytes("");
+    }
+
+    // In a memory control group (as "systemd-run -p MemoryMax=" makes), a
+    // text the editor has no room for within the group's limit is refused
+    // with the editor's error; the kernel never ends the program for it.
+    void openUnderMemoryGroup_data()
+    {
+        QTest::addColumn<int>("sizeMiB");
+        QTest::addColumn<int>("lineLength"); // characters before each line end
+        QTest::addColumn<bool>("refused");
+        // 256 MiB for the group: lines of 78 characters cost the editor about
+        // 9 bytes for each character of the text.
+        QTest::newRow("4 MiB in short lines") << 4 << 78 << false;
+        QTest::newRow("64 MiB in short lines") << 64 << 78 << true;
+        QTest::newRow("one line longer than the editor takes") << 1 << (1 << 20) << true;
+    }
+    void openUnderMemoryGroup()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("Memory control groups are Linux's");
+#else
+        QFETCH(int, sizeMiB);
+        QFETCH(int, lineLength);
+        QFETCH(bool, refused);
+        if (::geteuid() != 0)
+            QSKIP("Making a memory control group needs the superuser");
+        const MemoryGroup group(qint64(256) << 20);
+        if (!group.missing().isEmpty())
+            QSKIP(qPrintable("No memory control group here: " + group.missing()));
+        QByteArray bytes;
+        {
+            const QByteArray line = QByteArray(lineLength, 'x') + "\r\n";
+            bytes.reserve(qsizetype(sizeMiB) << 20);
+            while (bytes.size() + line.size() <= (qsizetype(sizeMiB) << 20))
+                bytes += line;
+            if (bytes.isEmpty())
+                bytes = line;
+        }
+        const QString file = path("grouped.inf");
+        putBytes(file, bytes);
+        const qsizetype size = bytes.size();
+        bytes = QByteArray();
+        setScene("unsaved\r\n", MainView::StartView, {path("kept.inf"), true});
+        const QStringList before = state();
+
+        const QStringList report = testing::inChild([&] {
+            if (!group.join())
+                return QStringList{"<could not join the group>"};
+            ErrorBoxes boxes;
+            // As Open, a drop and the command line open it. No events are
+            // handled in the child: Qt's painting and file dialog use
+            // threads, which a forked child lacks.
+            runCommand([&file] { Form1->openDocument(file); });
+            const QString taken = Form1->documentBytes().size() == size ? "taken" : "not taken";
+            return QStringList{boxes.texts.join(u'|'), taken} + state();
+        });
+        QVERIFY2(report.size() >= 2, qPrintable(report.join(u'|')));
+        if (!refused) {
+            QCOMPARE(report.mid(0, 2), (QStringList{QString(), "taken"}));
+            return;
+        }
+        QCOMPARE(report.mid(0, 2), (QStringList{"Text exceeds memo capacity.", "not taken"}));
         QCOMPARE(report.mid(2), before);
 #endif
     }

@@ -29,4 +29,27 @@ bool leaveNoFreeDescriptor();
 // the child may lift again.
 bool limitAddressSpace(qint64 headroom);
 
+// A memory control group of the test's own below the one this process runs
+// in, limited to `limit` bytes: version 2 ("memory.max") or version 1
+// ("memory.limit_in_bytes"), whichever holds the memory controller here.
+// Made by the superuser where the system lets it; the group goes with this
+// object, once the processes in it have ended.
+class MemoryGroup
+{
+public:
+    explicit MemoryGroup(qint64 limit);
+    ~MemoryGroup();
+    MemoryGroup(const MemoryGroup &) = delete;
+    MemoryGroup &operator=(const MemoryGroup &) = delete;
+
+    // Why there is none, or "" when there is.
+    const QString &missing() const { return m_missing; }
+    // For the child: moves the calling process into the group.
+    bool join() const;
+
+private:
+    QString m_folder;
+    QString m_missing;
+};
+
 } // namespace testing
