@@ -235,6 +235,56 @@ private Q_SLOTS:
         QCOMPARE(folderEntries(path("saved")), names);
     }
 
+    // ---- A link put in the opened file's place ---------------------------------
+
+    // In a folder another user owns (not sticky, so the system's rule for
+    // links in shared folders does not hold there), that user swaps the file
+    // the document came from for a link to one of the saver's own files,
+    // between Open and Save. Save refuses the link instead of writing where
+    // it leads, and nothing changes.
+    void fileSwappedForALinkBetweenOpenAndSave()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("Links of other users and folder owners are POSIX here");
+#else
+        if (::geteuid() != 0)
+            QSKIP("A folder and a link of another user need the superuser to be made");
+        constexpr uid_t OtherUser = 4343;
+        const QString folder = path("others");
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = folder + "/autorun.inf";
+        const QString own = path("own.inf");
+        putBytes(file, "[autorun]\r\nOpen=a.exe\r\n");
+        putBytes(own, "the saver's own file");
+        QCOMPARE(::chown(QFile::encodeName(folder).constData(), OtherUser, OtherUser), 0);
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+
+        setScene("unsaved\r\n", MainView::StartView, {path("kept.inf"), true});
+        ErrorBoxes boxes;
+        m_dialogAnswer = file;
+        Form1->Otvori1->trigger();
+        QCOMPARE(boxes.texts, QStringList());
+        QCOMPARE(documentState.currentFileName, file);
+
+        // The other user's doing, between the two commands.
+        QCOMPARE(::unlink(QFile::encodeName(file).constData()), 0);
+        QVERIFY(QFile::link(own, file));
+        QCOMPARE(::lchown(QFile::encodeName(file).constData(), OtherUser, OtherUser), 0);
+
+        Form1->Memo1->moveCursor(QTextCursor::End);
+        Form1->Memo1->insertPlainText(QStringLiteral("Label=new\n"));
+        const QStringList before = state();
+        Form1->Uloi1->trigger();
+        QCOMPARE(
+            boxes.texts,
+            QStringList{
+                QStringLiteral("Cannot create file \"%1\". Permission denied.").arg(native(file))});
+        QCOMPARE(state(), before);
+        QCOMPARE(rawBytes(own), QByteArray("the saver's own file"));
+        QVERIFY(QFileInfo(file).isSymLink());
+#endif
+    }
+
     // ---- Files and folders that are not what the command needs ----------------
 
     void failedCommandChangesNothing_data()
