@@ -1156,7 +1156,8 @@ void TestDocumentFile::linkPlantedDuringSavesNeverLeadsThem()
             if (rawBytes(own) != "the saver's own file")
                 return {QStringLiteral("redirected at try %1").arg(tries)};
         }
-        return {QStringLiteral("tries %1").arg(tries), QStringLiteral("refused %1").arg(refused)};
+        return {QStringLiteral("tries %1").arg(tries), QStringLiteral("refused %1").arg(refused),
+                QStringLiteral("%1 s").arg(double(clock.elapsed()) / 1000, 0, 'f', 1)};
     });
     qInfo("Saves against a planted link: %s", qPrintable(report.join(u", ")));
     QVERIFY2(report.value(0).startsWith(u"tries "), qPrintable(report.join(u'|')));
