@@ -6,12 +6,15 @@
 #include "app/pictures.h"
 #include "help/about.h"
 #include "help/help.h"
+#include "main/documentfile.h"
 #include "main/main.h"
 #include "wizard/Unit2.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QIconEngine>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -108,9 +111,9 @@ void prepareApplication()
     installApplicationFonts();
 }
 
-// The file named on the command line, or "". Answers "--help" and
-// "--version" and ends the program there.
-QString fileOnCommandLine(const QStringList &arguments)
+// The files named on the command line. Answers "--help" and "--version" and
+// ends the program there.
+QStringList filesOnCommandLine(const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.addPositionalArgument(QStringLiteral("súbor"),
@@ -119,7 +122,33 @@ QString fileOnCommandLine(const QStringList &arguments)
     parser.addHelpOption();
     parser.addVersionOption();
     parser.process(arguments);
-    return parser.positionalArguments().value(0);
+    return parser.positionalArguments();
+}
+
+// Opens a file named on the command line as Open would. The system passes a
+// name on as bytes; one that is no text in the system's encoding reaches the
+// program with U+FFFD in the place of what could not be read, and its file
+// cannot be found by it: that is said rather than "No such file".
+void openNamedFile(const QString &file)
+{
+    if (file.contains(QChar::ReplacementCharacter) && !QFileInfo::exists(file))
+        throw FileError(cannotOpenText(
+            file, QStringLiteral("Its name cannot be read in the system's encoding")));
+    Form1->openDocument(file);
+}
+
+// The program holds one document: of several files named, the first opens
+// and the user is told about the rest.
+QString onlyOneFileText(const QStringList &files)
+{
+    const QString first = QDir::toNativeSeparators(QFileInfo(files.value(1)).absoluteFilePath());
+    return files.size() == 2
+               ? QStringLiteral("Only one file is opened at a time; \"%1\" was not opened")
+                     .arg(first)
+               : QStringLiteral(
+                     "Only one file is opened at a time; \"%1\" and %2 more were not opened")
+                     .arg(first)
+                     .arg(files.size() - 2);
 }
 
 } // namespace
@@ -137,7 +166,7 @@ void startProgram(const QStringList &arguments, const StartStepDone &stepDone)
         prepared = QCoreApplication::instance();
     }
     done("style, language, icon and fonts");
-    const QString file = arguments.isEmpty() ? QString() : fileOnCommandLine(arguments);
+    const QStringList files = arguments.isEmpty() ? QStringList() : filesOnCommandLine(arguments);
 
     Form1 = new TForm1;
     setMainWindow(Form1);
@@ -148,10 +177,13 @@ void startProgram(const QStringList &arguments, const StartStepDone &stepDone)
 
     showWindow(Form1);
     done("main window shown");
-    if (!file.isEmpty()) {
+    if (!files.isEmpty()) {
         // Once the window is up, so that a failure shows over it.
-        QTimer::singleShot(0, Form1,
-                           [file] { runCommand([&file] { Form1->openDocument(file); }); });
+        QTimer::singleShot(0, Form1, [files] {
+            runCommand([&files] { openNamedFile(files.front()); });
+            if (files.size() > 1)
+                showErrorBox(onlyOneFileText(files));
+        });
     }
 }
 

@@ -10,6 +10,8 @@
 #include <QMimeData>
 #include <QScopeGuard>
 #include <QSignalBlocker>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
 #include <utility>
@@ -113,8 +115,33 @@ void CodePageMemo::insertFromMimeData(const QMimeData *source)
     const QString text = source->text();
     // A text the editor has no room for is refused before it is taken in,
     // as Open refuses a file.
-    const qint64 lines = std::count_if(text.cbegin(), text.cend(), isLineBreak);
-    if (!editorCanHold(text.size(), lines, document()->characterCount(), true)) {
+    // The pasted lines, the first and the last of which join what stands
+    // before and after the selection in its lines.
+    qint64 lines = 0;
+    qint64 longest = 0;
+    qsizetype first = -1;
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (isLineBreak(text.at(i))) {
+            if (lines++ == 0)
+                first = i;
+            longest = std::max<qint64>(longest, i - lineStart);
+            lineStart = i + 1;
+        }
+    }
+    const QTextCursor cursor = textCursor();
+    QTextCursor end = cursor;
+    end.setPosition(cursor.selectionEnd());
+    QTextCursor start = cursor;
+    start.setPosition(cursor.selectionStart());
+    const qint64 before = start.positionInBlock();
+    const qint64 after = end.block().length() - 1 - end.positionInBlock();
+    const qint64 last = text.size() - lineStart;
+    if (lines == 0)
+        longest = before + text.size() + after;
+    else
+        longest = std::max({longest, before + first, last + after});
+    if (!editorCanHold(text.size(), lines, longest, document()->characterCount(), true)) {
         showErrorBox(memoCapacityText());
         return;
     }

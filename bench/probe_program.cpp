@@ -7,6 +7,12 @@
 //                                  shown it and held it 1.5 s
 //   probe_program paste <file>     the same for the file's text pasted into
 //                                  the editor from the clipboard
+//   probe_program opentime <file>  opens the file through the Open command
+//                                  and prints "<ms> <peak-KiB>
+//                                  <peak-virtual-KiB>": the wall time from
+//                                  the command to the editor's first frame,
+//                                  and the memory then; or "refused <ms>"
+//                                  when Open refuses the file
 //   probe_program longline <keys>  holds one line of 100,000 characters in
 //                                  the editor, prints "font <family>|<pixel
 //                                  size>|<width>|<height>" of the editor,
@@ -22,6 +28,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
 
@@ -30,9 +37,11 @@ int main(int argc, char *argv[])
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
     const QString file = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     if (mode != "startup" &&
-        !((mode == "memory" || mode == "paste" || mode == "longline") && !file.isEmpty())) {
+        !((mode == "memory" || mode == "paste" || mode == "longline" || mode == "opentime") &&
+          !file.isEmpty())) {
         std::fputs(
-            "usage: probe_program startup | memory <file> | paste <file> | longline <keys>\n",
+            "usage: probe_program startup | memory <file> | paste <file> | longline <keys> | "
+            "opentime <file>\n",
             stderr);
         return 2;
     }
@@ -47,6 +56,24 @@ int main(int argc, char *argv[])
         QTimer::singleShot(0, Form1, [] {
             Form1->Otvori1Click();
             bench::printMemoryOnceSettled(Form1->Memo1->viewport());
+        });
+    } else if (mode == "opentime") {
+        TForm1::setDialogRunner([file](QFileDialog *) { return file; });
+        static QElapsedTimer clock;
+        vendaro::setErrorBoxHook([](QWidget *, const QString &text) {
+            std::printf("refused %lld %s\n", clock.elapsed(), qPrintable(text));
+            bench::exitNow();
+        });
+        QTimer::singleShot(0, Form1, [] {
+            clock.start();
+            new bench::AfterFirstFrame(Form1->Memo1->viewport(), [] {
+                const qint64 ms = clock.elapsed();
+                const bench::Memory memory = bench::processMemory();
+                std::printf("%lld %ld %ld\n", ms, memory.peakKiB, memory.peakVirtualKiB);
+                bench::exitNow();
+            });
+            Form1->Otvori1->trigger();
+            Form1->Memo1->viewport()->update();
         });
     } else if (mode == "paste") {
         QTimer::singleShot(0, Form1, [file] {

@@ -49,6 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(editor == textloops::documentToEditor(bytes, Loops::Plain));
     const EditorExtent extent = editorExtent(bytes);
     FUZZ_CHECK(extent.characters == editor.size() && extent.lineEnds == editor.count(u'\n'));
+    qsizetype longest = 0;
+    for (const QStringView line : QStringView(editor).split(u'\n'))
+        longest = std::max(longest, line.size());
+    FUZZ_CHECK(extent.longestLine == longest);
     const QByteArray saved = editorToDocument(editor);
     FUZZ_CHECK(crLfOnly(saved));
     FUZZ_CHECK(documentToEditor(saved) == editor);

@@ -18,7 +18,21 @@ namespace
 
 QString fullNativePath(const QString &path)
 {
+#ifdef Q_OS_WIN
+    // Windows itself takes ".." away by text.
     return QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+#else
+    // ".." leads where the system takes it, to the parent of the folder a
+    // link before it names: that part of the path is resolved by the system.
+    QString absolute = QDir::isAbsolutePath(path) ? path : QDir::currentPath() + u'/' + path;
+    const qsizetype up = absolute.lastIndexOf(QStringLiteral("/.."));
+    if (up >= 0 && (up + 3 == absolute.size() || absolute.at(up + 3) == u'/')) {
+        const QString resolved = QFileInfo(absolute.left(up + 3)).canonicalFilePath();
+        if (!resolved.isEmpty())
+            absolute = resolved + absolute.mid(up + 3);
+    }
+    return QDir::cleanPath(absolute);
+#endif
 }
 
 QString unfitUtf16Reason()
@@ -76,7 +90,7 @@ QByteArray takeIn(const QString &path, QByteArray bytes)
         bytes = std::move(converted);
     }
     const EditorExtent extent = editorExtent(bytes);
-    if (!editorCanHold(extent.characters, extent.lineEnds))
+    if (!editorCanHold(extent.characters, extent.lineEnds, extent.longestLine))
         throw fileparts::capacityError();
     return bytes;
 }
@@ -93,6 +107,17 @@ constexpr qint64 CharacterCost = 6;
 constexpr qint64 LineCost = 240;
 constexpr qint64 FixedCost = qint64(16) << 20;
 constexpr qint64 PasteCost = 2;
+// Laying out one line costs about 40 bytes more for each of its characters
+// (the line broken to the editor's width: every piece of it and every glyph
+// of it recorded), so the longest line counts that much again, with the
+// same fifth to spare.
+constexpr qint64 LongLineCost = 48;
+// The time to lay out one line grows with its length times the length of
+// its words that are wider than the editor: a line of 125,000 characters
+// with no blank took 1.0 s to open, one of 250,000 took 4.3 s, and ten words
+// of 100,000 characters 48 s (probe_program opentime in bench/). A line
+// longer than this, which at worst opens in about 1.3 s, is refused.
+constexpr qint64 MaxLineLength = 150000;
 // The editor counts its positions in int.
 constexpr qint64 MaxCharacters = std::numeric_limits<int>::max() - 1;
 
@@ -122,6 +147,11 @@ QString nulCharacterReason()
 QString notAFileReason()
 {
     return QStringLiteral("It is a device or another special file, not a file");
+}
+
+QString inUseReason()
+{
+    return QStringLiteral("It is in use by another running copy of the program");
 }
 
 FileError capacityError()
@@ -167,11 +197,17 @@ QString memoCapacityText()
     return QStringLiteral("Text exceeds memo capacity");
 }
 
-bool editorCanHold(qint64 characters, qint64 lines, qint64 held, bool pasted)
+qint64 maxLineLength()
 {
-    if (characters < 0 || lines < 0 || characters > MaxCharacters - held)
+    return MaxLineLength;
+}
+
+bool editorCanHold(qint64 characters, qint64 lines, qint64 longestLine, qint64 held, bool pasted)
+{
+    if (characters < 0 || lines < 0 || longestLine < 0 || characters > MaxCharacters - held ||
+        longestLine > MaxLineLength)
         return false;
-    const qint64 cost = CharacterCost * characters + LineCost * lines;
+    const qint64 cost = CharacterCost * characters + LineCost * lines + LongLineCost * longestLine;
     return (pasted ? PasteCost * cost : cost) + FixedCost <= availableMemory();
 }
 

@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <exception>
+#include <functional>
 
 namespace vendaro
 {
@@ -64,18 +65,26 @@ QByteArray readDocumentFile(const QString &path);
 // back should the write fail. (On Windows the new file takes the earlier
 // one's attributes and access rights through ReplaceFileW; hard links, a
 // folder that takes no new file and a full disk make the write go in place.)
-// A symbolic link on the way is followed as Linux lets this user follow it
-// where its rule for shared folders is on: a link in a folder that is sticky
-// and writable by everyone is followed only when it belongs to this user or
-// to the folder's owner; another is refused, "Cannot create file ...
+// The path is followed as the system follows it when the file is opened:
+// ".." leads to the parent of the folder reached so far, after any link, so
+// that Save writes the file Open read. A symbolic link on the way is followed
+// as Linux lets this user follow it where its rule for shared folders is on:
+// a link in a folder that is sticky and writable by everyone is followed only
+// when it belongs to this user or to the folder's owner. A link in the
+// file's own place is followed, in any folder, only when it belongs to this
+// user or to the superuser. Another is refused, "Cannot create file ...
 // Permission denied", and nothing is written. A link followed stays a link;
-// the file it names is written.
+// the file it names is written. Every folder on the way is held open and the
+// new file is made and renamed within the last one, so that a link put in a
+// place after it was looked at is never followed.
 // Throws FileError("Cannot create file ...") when the target cannot be
 // written (nothing is written then) and FileError("Stream write error") when
-// the write fails part-way (the earlier content is intact or put back).
-// Elsewhere than on Windows the new file is a QSaveFile; the writing in
-// place is our own, as QSaveFile always puts a new file in the old one's
-// place, which loses its owner, group and hard links.
+// the write fails part-way (the earlier content is intact or put back), a
+// write beyond the process's file-size limit among them: that limit's signal
+// does not end the program.
+// Elsewhere than on Windows both ways of writing are our own: QSaveFile
+// always puts a new file in the old one's place, which loses its owner,
+// group and hard links, and it makes its files by path.
 void writeDocumentFile(const QString &path, QByteArrayView bytes);
 
 // The program's temporary file, held under an exclusive lock from its
@@ -84,10 +93,15 @@ void writeDocumentFile(const QString &path, QByteArrayView bytes);
 // standing at the path is removed, never followed, and a new file is
 // readable by its owner alone. Throws FileError("Cannot create file ...")
 // when the file cannot be had, write() as writeDocumentFile does.
+// Another copy's lock is waited for no longer than privateFileWait(), with
+// `whileWaiting` called every few milliseconds meanwhile (to keep the
+// windows drawn); then: FileError("Cannot create file ... It is in use by
+// another running copy of the program"). A copy that was stopped while it
+// held the lock would otherwise keep this one waiting for good.
 class PrivateFile
 {
 public:
-    explicit PrivateFile(const QString &path);
+    explicit PrivateFile(const QString &path, const std::function<void()> &whileWaiting = {});
     ~PrivateFile();
     PrivateFile(const PrivateFile &) = delete;
     PrivateFile &operator=(const PrivateFile &) = delete;
@@ -102,6 +116,12 @@ private:
 // Writes the private file once, under its lock.
 void writePrivateFile(const QString &path, QByteArrayView bytes);
 
+// How long PrivateFile waits for the lock of another running copy.
+constexpr int privateFileWait()
+{
+    return 3000; // milliseconds
+}
+
 // ---- Editor capacity ------------------------------------------------------------
 
 // "Text exceeds memo capacity": the error of an editor that cannot take a text.
@@ -112,10 +132,18 @@ QString memoCapacityText();
 qint64 availableMemory();
 
 // Whether the editor, holding `held` characters, can take `characters`
-// characters more, line breaks included, which add `lines` lines, within the
-// memory the system can give. A paste costs more than the same text opened:
-// the pasted text is made a document of its own before the editor takes it.
-bool editorCanHold(qint64 characters, qint64 lines, qint64 held = 0, bool pasted = false);
+// characters more, line breaks included, which add `lines` lines, the
+// longest of them `longestLine` characters long, within the memory the
+// system can give and within a time the user waits for. A paste costs more
+// than the same text opened: the pasted text is made a document of its own
+// before the editor takes it. A line costs the editor more for every
+// character it holds, both in memory and in the time to lay it out, so a
+// line longer than maxLineLength() is refused whatever the memory.
+bool editorCanHold(qint64 characters, qint64 lines, qint64 longestLine, qint64 held = 0,
+                   bool pasted = false);
+
+// The longest line, in characters, the editor is given.
+qint64 maxLineLength();
 
 // The folder for the program's temporary file, ending with a path separator:
 // the user's own temporary folder on Windows, the per-user runtime folder

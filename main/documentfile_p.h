@@ -18,6 +18,9 @@ QString notAFileReason();
 // "The file contains NUL characters, so it is not a single-byte text file"
 QString nulCharacterReason();
 
+// "It is in use by another running copy of the program"
+QString inUseReason();
+
 // FileError("Text exceeds memo capacity")
 FileError capacityError();
 

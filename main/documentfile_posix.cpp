@@ -3,13 +3,16 @@
 // left, the system's error texts.
 #include "documentfile_p.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
@@ -66,6 +69,26 @@ private:
     int m_fd;
 };
 
+// A write past the process's file-size limit ("prlimit --fsize") raises
+// SIGXFSZ, which by default ends the program with the document unsaved. With
+// a handler that does nothing the write fails instead (EFBIG), and the save
+// reports it like a full disk. A handler rather than SIG_IGN, so that
+// programs started from here get the default again.
+void noteFileSizeSignal(int) {}
+
+void keepFileSizeLimitFromEndingProgram()
+{
+    static const bool installed = [] {
+        struct sigaction action {
+        };
+        action.sa_handler = noteFileSizeSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        return ::sigaction(SIGXFSZ, &action, nullptr) == 0;
+    }();
+    Q_UNUSED(installed);
+}
+
 // Opening flags that never wait: a named pipe opens at once, and a terminal
 // does not become the program's own.
 constexpr int NoWait = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
@@ -90,7 +113,7 @@ QByteArray fileparts::readFileBytes(const QString &path)
     if (::stat(name.constData(), &st) != 0)
         throw openError(errno);
     refuseUnlessFile(st);
-    if (!editorCanHold(st.st_size, 0))
+    if (!editorCanHold(st.st_size, 0, 0))
         throw capacityError();
     const FileDescriptor file(openRetrying(name.constData(), O_RDONLY | NoWait));
     if (file.get() < 0)
@@ -99,7 +122,7 @@ QByteArray fileparts::readFileBytes(const QString &path)
     if (::fstat(file.get(), &st) != 0)
         throw openError(errno);
     refuseUnlessFile(st);
-    if (!editorCanHold(st.st_size, 0))
+    if (!editorCanHold(st.st_size, 0, 0))
         throw capacityError();
 
     QByteArray data(st.st_size > 0 ? qsizetype(st.st_size) + 1 : 65536, Qt::Uninitialized);
@@ -107,7 +130,7 @@ QByteArray fileparts::readFileBytes(const QString &path)
     for (;;) {
         if (used == data.size()) {
             // The file grew while it was read: weighed again.
-            if (!editorCanHold(2 * used, 0))
+            if (!editorCanHold(2 * used, 0, 0))
                 throw capacityError();
             data.resize(data.size() * 2);
         }
@@ -203,70 +226,167 @@ void writeInPlace(int fd, QByteArrayView bytes, const QString &path)
     throw FileError(streamWriteErrorText());
 }
 
-// The kernel's rule for links in shared folders ("protected_symlinks"),
-// applied whatever the system's setting: a link in a folder that is sticky
-// and writable by everyone is followed only when it belongs to this user or
-// to the folder's owner, so that no other user can lead a write elsewhere.
-bool mayFollow(const QByteArray &folder, const struct stat &link)
+// Folders held open while a save finds its way: every step from one folder to
+// the next is taken relative to the folder before, so that nothing swapped
+// in after a check can lead the save elsewhere. O_PATH where the system has
+// it, so that a folder this user may only pass through can be held too.
+#ifdef O_PATH
+constexpr int HeldFolder = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+constexpr int HeldFolder = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+
+int openAtRetrying(int folder, const char *name, int flags, mode_t mode = 0)
+{
+    int fd;
+    do
+        fd = ::openat(folder, name, flags, mode);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// Linux's rule for links in shared folders ("protected_symlinks"), applied
+// whatever the system's setting: a link in a folder that is sticky and
+// writable by everyone is followed only when it belongs to this user or to
+// the folder's owner, so that no other user can lead a write elsewhere.
+bool mayFollow(const struct stat &folder, const struct stat &link)
 {
     if (link.st_uid == ::geteuid())
         return true;
-    struct stat dir;
-    if (::stat(folder.isEmpty() ? "/" : folder.constData(), &dir) != 0)
-        return false;
-    if ((dir.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH))
+    if ((folder.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH))
         return true;
-    return link.st_uid == dir.st_uid;
+    return link.st_uid == folder.st_uid;
 }
 
-// An absolute path with every symbolic link on it followed where mayFollow
-// allows it. Where it does not, the write is refused: "Permission denied".
-// The last part may name a file yet to be made, or a link to one.
-QByteArray resolveLinks(const QByteArray &absolute, const QString &shownPath)
+// The link that names the file itself is followed only when it belongs to
+// this user or to the superuser, in any folder: in a folder another user
+// owns, that user could otherwise put a link in the place of the file the
+// document came from, and the save would write wherever it leads.
+bool mayFollowToFile(const struct stat &link)
+{
+    return link.st_uid == ::geteuid() || link.st_uid == 0;
+}
+
+// Where a save writes: a folder held open and the name in it.
+struct Place {
+    int folder = -1; // owned
+    QByteArray name;
+
+    Place() = default;
+    Place(const Place &) = delete;
+    Place &operator=(const Place &) = delete;
+    ~Place()
+    {
+        if (folder >= 0)
+            ::close(folder);
+    }
+    void hold(int fd)
+    {
+        if (folder >= 0)
+            ::close(folder);
+        folder = fd;
+    }
+    // The folder's path as the system knows it now, for calls that take one.
+    QByteArray viaProc() const
+    {
+        return "/proc/self/fd/" + QByteArray::number(folder) + '/' + name;
+    }
+};
+
+// Finds the folder and the name a save writes to, the way the system itself
+// follows a path: ".." leads to the parent of the folder reached so far, so
+// that "<link to a folder>/../autorun.inf" names the file beside the link's
+// target, as Open finds it. Links are followed where mayFollow and, for the
+// file's own name, mayFollowToFile allow it; elsewhere the save is refused:
+// "Permission denied". The name may be of a file yet to be made.
+void locate(const QString &path, Place &place)
 {
     const auto createError = [&](int error) {
-        return FileError(cannotCreateText(shownPath, systemReason(error)));
+        return FileError(cannotCreateText(path, systemReason(error)));
     };
-    QList<QByteArray> pending = absolute.split('/');
-    QByteArray resolved; // "" stands for the root
+    const QByteArray native = QFile::encodeName(path);
+    if (native.isEmpty())
+        throw createError(ENOENT);
+    place.hold(openRetrying(native.startsWith('/') ? "/" : ".", HeldFolder));
+    if (place.folder < 0)
+        throw createError(errno);
+    QList<QByteArray> pending = native.split('/');
     int links = 0;
-    while (!pending.isEmpty()) {
-        const QByteArray part = pending.takeFirst();
-        if (part.isEmpty() || part == ".")
-            continue;
-        if (part == "..") {
-            resolved.truncate(std::max<qsizetype>(resolved.lastIndexOf('/'), 0));
-            continue;
-        }
-        const QByteArray next = resolved + '/' + part;
-        struct stat st;
-        if (::lstat(next.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-            // No link, or nothing yet: what follows meets any error.
-            resolved = next;
-            continue;
-        }
+    // Reads the link `part` of the folder held and puts its parts first.
+    const auto follow = [&](const QByteArray &part) {
         if (++links > 40)
             throw createError(ELOOP);
-        if (!mayFollow(resolved, st))
-            throw createError(EACCES);
         std::vector<char> buffer(4096);
         ssize_t n;
-        while ((n = ::readlink(next.constData(), buffer.data(), buffer.size())) ==
+        while ((n = ::readlinkat(place.folder, part.constData(), buffer.data(), buffer.size())) ==
                ssize_t(buffer.size()))
             buffer.resize(buffer.size() * 2);
         if (n < 0)
             throw createError(errno);
         const QByteArray link(buffer.data(), n);
-        if (link.startsWith('/'))
-            resolved.clear();
+        if (link.startsWith('/')) {
+            place.hold(openRetrying("/", HeldFolder));
+            if (place.folder < 0)
+                throw createError(errno);
+        }
         pending = link.split('/') + pending;
+    };
+    for (;;) {
+        pending.removeIf([](const QByteArray &p) { return p.isEmpty() || p == "."; });
+        if (pending.isEmpty()) // the path names a folder
+            throw createError(EISDIR);
+        const QByteArray part = pending.takeFirst();
+        const bool last = pending.isEmpty();
+        struct stat folder;
+        if (::fstat(place.folder, &folder) != 0)
+            throw createError(errno);
+        if (part == "..") {
+            if (last)
+                throw createError(EISDIR);
+            place.hold(openAtRetrying(place.folder, "..", HeldFolder));
+            if (place.folder < 0)
+                throw createError(errno);
+            continue;
+        }
+        struct stat st;
+        const bool exists =
+            ::fstatat(place.folder, part.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        if (!exists && errno != ENOENT)
+            throw createError(errno);
+        if (exists && S_ISLNK(st.st_mode)) {
+            if (!mayFollow(folder, st) || (last && !mayFollowToFile(st)))
+                throw createError(EACCES);
+            follow(part);
+            continue;
+        }
+        if (last) {
+            place.name = part;
+            return;
+        }
+        if (!exists) // a missing folder
+            throw createError(ENOENT);
+        // O_NOFOLLOW: a link put in the folder's place since it was looked
+        // at is not followed; the part is looked at again.
+        const int next = openAtRetrying(place.folder, part.constData(), HeldFolder | O_NOFOLLOW);
+        if (next < 0) {
+            const int error = errno;
+            if ((error == ELOOP || error == ENOTDIR) &&
+                ::fstatat(place.folder, part.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISLNK(st.st_mode)) {
+                pending.prepend(part);
+                if (++links > 40)
+                    throw createError(ELOOP);
+                continue;
+            }
+            throw createError(error);
+        }
+        place.hold(next);
     }
-    return resolved.isEmpty() ? QByteArray("/") : resolved;
 }
 
-void syncFolder(const QByteArray &folder)
+void syncFolder(int folder)
 {
-    const FileDescriptor dir(openRetrying(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor dir(openAtRetrying(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0)
         ::fsync(dir.get());
 }
@@ -280,9 +400,11 @@ QByteArray folderOf(const QByteArray &path)
 // Gives the new file the extended attributes of the earlier one, the access
 // lists among them ("system.posix_acl_access"). False when one of them
 // cannot be read or given.
-bool copyExtendedAttributes(const QByteArray &from, int to)
+bool copyExtendedAttributes(const Place &place, int to)
 {
 #ifdef Q_OS_LINUX
+    // Read by name within the folder held, without the right to read the file.
+    const QByteArray from = place.viaProc();
     std::vector<char> names(1024);
     ssize_t size;
     while ((size = ::llistxattr(from.constData(), names.data(), names.size())) < 0 &&
@@ -301,7 +423,7 @@ bool copyExtendedAttributes(const QByteArray &from, int to)
             return false;
     }
 #else
-    Q_UNUSED(from);
+    Q_UNUSED(place);
     Q_UNUSED(to);
 #endif
     return true;
@@ -310,7 +432,7 @@ bool copyExtendedAttributes(const QByteArray &from, int to)
 // Whether a new file put in the place of the existing one can keep its
 // identity, as far as can be told before making it (replaceByNewFile asks
 // the folder).
-bool canReplace(const QByteArray &folder, const struct stat &st, qsizetype size)
+bool canReplace(int folder, const struct stat &st, qsizetype size)
 {
     const uid_t me = ::geteuid();
     // The other names of a file with hard links would keep the old text.
@@ -322,7 +444,7 @@ bool canReplace(const QByteArray &folder, const struct stat &st, qsizetype size)
         return false;
     // No room for a second copy beside the first.
     struct statvfs fs;
-    if (::statvfs(folder.constData(), &fs) == 0 &&
+    if (::fstatvfs(folder, &fs) == 0 &&
         qint64(fs.f_bavail) * qint64(fs.f_frsize) < qint64(size) + (qint64(64) << 10))
         return false;
     return true;
@@ -336,59 +458,80 @@ bool outOfRoom(int error)
 }
 
 // Writes the bytes to a new file beside the target and renames it over the
-// target, through QSaveFile. For an existing target (`earlier`), the new file
-// first takes its owner, group, extended attributes and mode; No, with
-// nothing left behind, when it cannot take one of them or the folder has no
-// room for it.
-Replaced replaceByNewFile(const QByteArray &target, const struct stat *earlier,
-                          QByteArrayView bytes, const QString &path)
+// target. For an existing target (`earlier`), the new file first takes its
+// owner, group, extended attributes and mode; No, with nothing left behind,
+// when it cannot take one of them or the folder has no room for it.
+// Our own rather than QSaveFile: QSaveFile makes and renames its files by
+// path and follows a link at the name, so a link planted after the checks
+// would lead it elsewhere; here both happen within the folder held.
+Replaced replaceByNewFile(const Place &place, const struct stat *earlier, QByteArrayView bytes,
+                          const QString &path)
 {
     const auto createError = [&](int error) {
         return FileError(cannotCreateText(path, systemReason(error)));
     };
-    const QByteArray folder = folderOf(target);
-    // QSaveFile's own texts are not the system's: the folder is asked first.
-    if (::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0) {
+    const auto refusal = [&](int error) {
+        return earlier && (error == EACCES || error == EPERM || outOfRoom(error));
+    };
+    // The folder is asked first, for the system's own reason.
+    if (::faccessat(place.folder, ".", W_OK | X_OK, AT_EACCESS) != 0) {
         if (earlier && (errno == EACCES || errno == EPERM))
             return Replaced::No;
         throw createError(errno);
     }
-    QSaveFile file(QFile::decodeName(target));
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        const int error = errno != 0 ? errno : EIO;
-        if (earlier && (error == EACCES || error == EPERM || outOfRoom(error)))
-            return Replaced::No;
-        throw createError(error);
+    // A name of its own beside the target: made anew (O_EXCL), never
+    // through a link.
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        temporary =
+            place.name + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        fd = openAtRetrying(place.folder, temporary.constData(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && (errno != EEXIST || attempt == 100)) {
+            const int error = errno;
+            if (refusal(error))
+                return Replaced::No;
+            throw createError(error);
+        }
     }
-    const int fd = file.handle();
-    // A new document has 0666 less the umask from QSaveFile; in the place of
-    // an earlier file the new one takes what that one had.
+    FileDescriptor file(fd);
+    bool placed = false;
+    const auto removeTemporary = qScopeGuard([&] {
+        if (!placed)
+            ::unlinkat(place.folder, temporary.constData(), 0);
+    });
+    // A new document has 0666 less the umask; in the place of an earlier
+    // file the new one takes what that one had.
     if (earlier &&
         (::fchown(fd, earlier->st_uid, earlier->st_gid) != 0 ||
-         !copyExtendedAttributes(target, fd) || ::fchmod(fd, earlier->st_mode & 07777) != 0))
-        return Replaced::No; // QSaveFile removes the new file
+         !copyExtendedAttributes(place, fd) || ::fchmod(fd, earlier->st_mode & 07777) != 0))
+        return Replaced::No;
 
     errno = 0;
-    // QSaveFile::commit does not report a failed flush to disk: it is done
-    // and checked here first.
-    const bool written = file.write(bytes.data(), bytes.size()) == bytes.size() && ::fsync(fd) == 0;
-    const int writeError = written ? 0 : errno;
+    const bool written = writeAt(fd, bytes, 0) && ::fsync(fd) == 0 && file.close();
     if (!written) {
-        file.cancelWriting();
-        if (earlier && outOfRoom(writeError))
+        const int error = errno;
+        if (earlier && outOfRoom(error))
             return Replaced::No;
         throw FileError(streamWriteErrorText());
     }
-    if (!file.commit()) {
-        if (file.error() != QFileDevice::RenameError)
-            throw FileError(streamWriteErrorText());
-        const int error = errno != 0 ? errno : EIO;
-        if (earlier && (error == EACCES || error == EPERM))
+    if (::renameat(place.folder, temporary.constData(), place.folder, place.name.constData()) !=
+        0) {
+        int error = errno;
+        // A link put at the name since it was looked at, by another user
+        // in a sticky folder.
+        struct stat now;
+        if ((error == EPERM || error == EACCES) &&
+            ::fstatat(place.folder, place.name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISLNK(now.st_mode))
+            error = EACCES;
+        else if (refusal(error) && !outOfRoom(error))
             return Replaced::No;
         throw createError(error);
     }
-    syncFolder(folder);
+    placed = true;
+    syncFolder(place.folder);
     return Replaced::Yes;
 }
 
@@ -488,16 +631,17 @@ QString systemReason(int error)
 
 void writeDocumentFile(const QString &path, QByteArrayView bytes)
 {
+    keepFileSizeLimitFromEndingProgram();
     const auto createError = [&](int error) {
         return FileError(cannotCreateText(path, systemReason(error)));
     };
-    const QByteArray target =
-        resolveLinks(QFile::encodeName(QFileInfo(path).absoluteFilePath()), path);
+    Place place;
+    locate(path, place);
     struct stat st;
-    if (::lstat(target.constData(), &st) != 0) {
+    if (::fstatat(place.folder, place.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno != ENOENT)
             throw createError(errno);
-        replaceByNewFile(target, nullptr, bytes, path);
+        replaceByNewFile(place, nullptr, bytes, path);
         return;
     }
     if (S_ISDIR(st.st_mode))
@@ -506,15 +650,16 @@ void writeDocumentFile(const QString &path, QByteArrayView bytes)
         throw createError(EACCES);
     if (!S_ISREG(st.st_mode))
         throw FileError(cannotCreateText(path, notAFileReason()));
-    if (::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
+    if (::faccessat(place.folder, place.name.constData(), W_OK, AT_EACCESS) != 0)
         throw createError(errno);
-    if (canReplace(folderOf(target), st, bytes.size()) &&
-        replaceByNewFile(target, &st, bytes, path) == Replaced::Yes)
+    if (canReplace(place.folder, st, bytes.size()) &&
+        replaceByNewFile(place, &st, bytes, path) == Replaced::Yes)
         return;
 
-    FileDescriptor file(openRetrying(target.constData(), O_RDWR | O_NOFOLLOW | NoWait));
+    FileDescriptor file(
+        openAtRetrying(place.folder, place.name.constData(), O_RDWR | O_NOFOLLOW | NoWait));
     if (file.get() < 0)
-        throw createError(errno);
+        throw createError(errno == ELOOP ? EACCES : errno); // a link put there meanwhile
     if (::fstat(file.get(), &st) != 0)
         throw createError(errno);
     if (!S_ISREG(st.st_mode))
@@ -524,12 +669,15 @@ void writeDocumentFile(const QString &path, QByteArrayView bytes)
         throw FileError(streamWriteErrorText());
 }
 
-PrivateFile::PrivateFile(const QString &path) : m_path(path), m_lock(-1)
+PrivateFile::PrivateFile(const QString &path, const std::function<void()> &whileWaiting)
+    : m_path(path), m_lock(-1)
 {
     const auto createError = [&](int error) {
         return FileError(cannotCreateText(path, systemReason(error)));
     };
     const QByteArray name = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    QElapsedTimer waited;
+    waited.start();
     // The lock belongs to the file the name leads to once it is held: a file
     // removed or replaced meanwhile is let go and the name opened again.
     for (int attempt = 0;; ++attempt) {
@@ -552,12 +700,17 @@ PrivateFile::PrivateFile(const QString &path) : m_path(path), m_lock(-1)
             throw createError(errno);
         if (!S_ISREG(opened.st_mode))
             throw FileError(cannotCreateText(path, notAFileReason()));
-        int locked;
-        do
-            locked = ::flock(file.get(), LOCK_EX);
-        while (locked != 0 && errno == EINTR);
-        if (locked != 0)
-            throw createError(errno);
+        // Asked again and again rather than waited for, so that the wait
+        // has an end and the windows are drawn meanwhile.
+        while (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK && errno != EINTR)
+                throw createError(errno);
+            if (waited.hasExpired(privateFileWait()))
+                throw FileError(cannotCreateText(path, inUseReason()));
+            if (whileWaiting)
+                whileWaiting();
+            ::usleep(20000);
+        }
         struct stat named;
         if (::lstat(name.constData(), &named) == 0 && named.st_dev == opened.st_dev &&
             named.st_ino == opened.st_ino) {
@@ -579,6 +732,7 @@ PrivateFile::~PrivateFile()
 
 void PrivateFile::write(QByteArrayView bytes)
 {
+    keepFileSizeLimitFromEndingProgram();
     struct stat st;
     const bool wasEmpty = ::fstat(int(m_lock), &st) == 0 && st.st_size == 0;
     try {

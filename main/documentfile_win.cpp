@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
@@ -69,7 +70,7 @@ QByteArray fileparts::readFileBytes(const QString &path)
     LARGE_INTEGER size;
     if (!GetFileSizeEx(file, &size))
         fail(FileError(cannotOpenText(path, systemReason(int(GetLastError())))));
-    if (!editorCanHold(size.QuadPart, 0))
+    if (!editorCanHold(size.QuadPart, 0, 0))
         fail(capacityError());
     QByteArray data;
     data.reserve(qsizetype(size.QuadPart));
@@ -84,7 +85,7 @@ QByteArray fileparts::readFileBytes(const QString &path)
         if (zeroRefusesFile(data, qsizetype(got)))
             fail(FileError(cannotOpenText(path, nulCharacterReason())));
         // A file that grows while it is read is weighed again.
-        if (data.size() > size.QuadPart && !editorCanHold(data.size(), 0))
+        if (data.size() > size.QuadPart && !editorCanHold(data.size(), 0, 0))
             fail(capacityError());
     }
     CloseHandle(file);
@@ -307,7 +308,8 @@ void writeDocumentFile(const QString &path, QByteArrayView bytes)
     writeSafely(path, bytes, Links::Follow);
 }
 
-PrivateFile::PrivateFile(const QString &path) : m_path(path), m_lock(0)
+PrivateFile::PrivateFile(const QString &path, const std::function<void()> &whileWaiting)
+    : m_path(path), m_lock(0)
 {
     // A named mutex, not a share mode: GetPrivateProfileStringA must still
     // open the file while it is held. One mutex for each path.
@@ -320,7 +322,19 @@ PrivateFile::PrivateFile(const QString &path) : m_path(path), m_lock(0)
         throw createErrorFor(path, GetLastError());
     // Abandoned: a copy of the program ended while it held the mutex, which
     // is now ours.
-    const DWORD waited = WaitForSingleObject(mutex, INFINITE);
+    // Waited for in short steps, so that the wait has an end and the
+    // windows are drawn meanwhile.
+    QElapsedTimer clock;
+    clock.start();
+    DWORD waited;
+    while ((waited = WaitForSingleObject(mutex, 20)) == WAIT_TIMEOUT) {
+        if (clock.hasExpired(privateFileWait())) {
+            CloseHandle(mutex);
+            throw FileError(cannotCreateText(path, inUseReason()));
+        }
+        if (whileWaiting)
+            whileWaiting();
+    }
     if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
         const DWORD error = GetLastError();
         CloseHandle(mutex);

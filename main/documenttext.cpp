@@ -2,6 +2,7 @@
 
 #include "documenttext_loops.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #ifdef Q_OS_LINUX
@@ -90,14 +91,23 @@ EditorExtent editorExtent(QByteArrayView bytes)
     qint64 crs = 0;
     qint64 lfs = 0;
     qint64 pairs = 0;
+    qint64 longest = 0;
+    qsizetype lineStart = 0;
     char previous = 0;
-    for (const char c : bytes) {
-        crs += c == '\r';
-        lfs += c == '\n';
-        pairs += c == '\n' && previous == '\r';
+    const char *p = bytes.data();
+    for (qsizetype i = 0, n = bytes.size(); i < n; ++i) {
+        const char c = p[i];
+        if (c == '\r' || c == '\n') {
+            crs += c == '\r';
+            lfs += c == '\n';
+            pairs += c == '\n' && previous == '\r';
+            longest = std::max<qint64>(longest, i - lineStart);
+            lineStart = i + 1;
+        }
         previous = c;
     }
-    return {bytes.size() - pairs, crs + lfs - pairs};
+    longest = std::max<qint64>(longest, bytes.size() - lineStart);
+    return {bytes.size() - pairs, crs + lfs - pairs, longest};
 }
 
 } // namespace vendaro

@@ -23,10 +23,12 @@ QString documentToEditor(QByteArrayView bytes);
 QByteArray editorToDocument(QStringView text);
 
 // What documentToEditor(bytes) holds, counted on the bytes: its characters
-// and, among them, its line ends (CR LF, a lone CR and a lone LF each one).
+// and, among them, its line ends (CR LF, a lone CR and a lone LF each one),
+// and the characters of its longest line, line end left out.
 struct EditorExtent {
     qint64 characters = 0;
     qint64 lineEnds = 0;
+    qint64 longestLine = 0;
 };
 EditorExtent editorExtent(QByteArrayView bytes);
 

@@ -7,6 +7,8 @@
 #include "wizard/Unit2.h"
 #include "wizard/inireader.h"
 
+#include <QCoreApplication>
+
 using namespace vendaro;
 
 QString TForm1::gettemp()
@@ -17,12 +19,14 @@ QString TForm1::gettemp()
 void TForm1::BitBtn3Click()
 {
     setBusyPointer();
-    Form2->PageControl1->setCurrentIndex(0);
     const QString path = gettemp() + QStringLiteral("autorun.ini");
     const QByteArray text = documentBytes();
     {
-        // Another running copy of the program waits until the keys are read.
-        PrivateFile file(path);
+        // Another running copy of the program waits until the keys are read,
+        // and this one waits for it no longer than a few seconds, with the
+        // windows drawn meanwhile; the user's input waits until afterwards.
+        PrivateFile file(
+            path, [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
         file.write(text);
         const IniReader reader(path);
         const std::pair<const char *, QLineEdit *> keys[] = {
@@ -33,6 +37,7 @@ void TForm1::BitBtn3Click()
         for (const auto &[key, field] : keys)
             field->setText(decodeCp1250(reader.value("autorun", key)));
     }
+    Form2->PageControl1->setCurrentIndex(0);
     if (!Form2->Edit5->text().isEmpty())
         Form2->CheckBox1->setChecked(true);
     TForm2::setItemIndex(Form2->RadioGroup1, 0);

@@ -82,6 +82,10 @@ void TestConversions::fastLoopsMatchPlainLoops()
         const EditorExtent extent = editorExtent(bytes);
         QCOMPARE(extent.characters, editor.size());
         QCOMPARE(extent.lineEnds, editor.count(u'\n'));
+        qsizetype longest = 0;
+        for (const QStringView line : QStringView(editor).split(u'\n'))
+            longest = std::max(longest, line.size());
+        QCOMPARE(extent.longestLine, longest);
     }
 }
 

@@ -72,6 +72,10 @@ void TestDocumentText::bothDirections()
 
     QCOMPARE(editorExtent(document).characters, editor.size());
     QCOMPARE(editorExtent(document).lineEnds, editor.count(u'\n'));
+    qsizetype longest = 0;
+    for (const QStringView line : QStringView(editor).split(u'\n'))
+        longest = std::max(longest, line.size());
+    QCOMPARE(editorExtent(document).longestLine, longest);
     QCOMPARE(documentToEditor(document), editor);
     QCOMPARE(editorToDocument(editor), normalized);
     QCOMPARE(documentToEditor(normalized), editor);

@@ -25,11 +25,19 @@ int main(int argc, char *argv[])
 
     const QString name = QString::fromLocal8Bit(argv[1]);
     const int runs = std::atoi(argv[2]);
+    // The wizard closes as soon as it shows. Not a timer set for each run:
+    // while Edit waits for the other copy, the windows are drawn and timers
+    // run, before the wizard is there.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (Form2->isVisible())
+            Form2->close();
+    });
+    closer.start(1);
     int crossed = 0;
     for (int run = 0; run < runs; ++run) {
         const QString label = QStringLiteral("%1-%2").arg(name).arg(run);
         Form1->setDocumentBytes("[autorun]\r\nLabel=" + label.toLatin1() + "\r\n");
-        QTimer::singleShot(0, Form2, [] { Form2->close(); });
         Form1->BitBtn3->click();
         if (Form2->Edit4->text() != label)
             ++crossed;

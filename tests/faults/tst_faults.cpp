@@ -2,6 +2,7 @@
 // them: a save whose write stops part-way, a missing folder, a folder where
 // the file should be, a temporary folder that cannot take the Edit command's
 // file, and files that are huge or hold random bytes.
+#include "main/documentfile.h"
 #include "main/documenttext.h"
 #include "support/files.h"
 #include "support/lineends.h"
@@ -11,16 +12,26 @@
 #include "support/suite.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #ifndef Q_OS_WIN
 #include "support/child.h"
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #endif
 
@@ -222,6 +233,56 @@ private Q_SLOTS:
         for (const QString &name : std::as_const(names))
             QCOMPARE(rawBytes(path("saved/" + name)), fits ? document : earlier);
         QCOMPARE(folderEntries(path("saved")), names);
+    }
+
+    // ---- A link put in the opened file's place ---------------------------------
+
+    // In a folder another user owns (not sticky, so the system's rule for
+    // links in shared folders does not hold there), that user swaps the file
+    // the document came from for a link to one of the saver's own files,
+    // between Open and Save. Save refuses the link instead of writing where
+    // it leads, and nothing changes.
+    void fileSwappedForALinkBetweenOpenAndSave()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("Links of other users and folder owners are POSIX here");
+#else
+        if (::geteuid() != 0)
+            QSKIP("A folder and a link of another user need the superuser to be made");
+        constexpr uid_t OtherUser = 4343;
+        const QString folder = path("others");
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = folder + "/autorun.inf";
+        const QString own = path("own.inf");
+        putBytes(file, "[autorun]\r\nOpen=a.exe\r\n");
+        putBytes(own, "the saver's own file");
+        QCOMPARE(::chown(QFile::encodeName(folder).constData(), OtherUser, OtherUser), 0);
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+
+        setScene("unsaved\r\n", MainView::StartView, {path("kept.inf"), true});
+        ErrorBoxes boxes;
+        m_dialogAnswer = file;
+        Form1->Otvori1->trigger();
+        QCOMPARE(boxes.texts, QStringList());
+        QCOMPARE(documentState.currentFileName, file);
+
+        // The other user's doing, between the two commands.
+        QCOMPARE(::unlink(QFile::encodeName(file).constData()), 0);
+        QVERIFY(QFile::link(own, file));
+        QCOMPARE(::lchown(QFile::encodeName(file).constData(), OtherUser, OtherUser), 0);
+
+        Form1->Memo1->moveCursor(QTextCursor::End);
+        Form1->Memo1->insertPlainText(QStringLiteral("Label=new\n"));
+        const QStringList before = state();
+        Form1->Uloi1->trigger();
+        QCOMPARE(
+            boxes.texts,
+            QStringList{
+                QStringLiteral("Cannot create file \"%1\". Permission denied.").arg(native(file))});
+        QCOMPARE(state(), before);
+        QCOMPARE(rawBytes(own), QByteArray("the saver's own file"));
+        QVERIFY(QFileInfo(file).isSymLink());
+#endif
     }
 
     // ---- Files and folders that are not what the command needs ----------------
@@ -527,6 +588,152 @@ private Q_SLOTS:
 #endif
     }
 
+    // ---- One very long line ------------------------------------------------------
+
+    void longLineRefusedBeforeTheEditorTakesIt_data()
+    {
+        QTest::addColumn<QString>("how");   // "open", "named" (a drop, the command line), "paste"
+        QTest::addColumn<QString>("held");  // the editor's line the paste goes into: "", "long"
+        QTest::addColumn<qint64>("length"); // of the one long line
+        QTest::addColumn<bool>("words");    // blanks between short words, else none at all
+        QTest::addColumn<bool>("refused");
+        const qint64 most = maxLineLength();
+        for (const char *how : {"open", "named", "paste"}) {
+            QTest::addRow("%s: one line a character too long", how)
+                << QString::fromLatin1(how) << QString() << most + 1 << false << true;
+            QTest::addRow("%s: one line of words a character too long", how)
+                << QString::fromLatin1(how) << QString() << most + 1 << true << true;
+            QTest::addRow("%s: the longest line taken", how)
+                << QString::fromLatin1(how) << QString() << most << true << false;
+        }
+        // A paste without a line break, into the end of a line that holds
+        // half of what is taken.
+        QTest::newRow("paste: into a line, together too long")
+            << "paste"
+            << "long" << most / 2 + 1 << true << true;
+        QTest::newRow("paste: into a line, together just taken")
+            << "paste"
+            << "long" << most / 2 << true << false;
+    }
+    // A line costs the editor time and memory for every character it holds,
+    // more than its share of the text: a line longer than the editor lays
+    // out in about two seconds is refused with the editor's error before the
+    // editor gets it, whichever way it comes, and nothing changes.
+    void longLineRefusedBeforeTheEditorTakesIt()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, held);
+        QFETCH(qint64, length);
+        QFETCH(bool, words);
+        QFETCH(bool, refused);
+        const auto line = [words](qint64 size) {
+            QByteArray text(size, 'a');
+            if (words)
+                for (qint64 i = 7; i < size; i += 8)
+                    text[i] = ' ';
+            return text;
+        };
+        // A short line, the long one, a short line again: the longest counts.
+        const QByteArray bytes = "[autorun]\r\n" + line(length) + "\r\nOpen=a.exe\r\n";
+        const QString file = path("long.inf");
+        putBytes(file, bytes);
+        // The line the paste goes into holds half of what is taken.
+        const QByteArray earlier =
+            held.isEmpty() ? QByteArray("unsaved\r\n") : "x\r\n" + line(maxLineLength() / 2);
+        setScene(earlier, how == u"paste" ? MainView::EditingView : MainView::StartView,
+                 {path("kept.inf"), true});
+        Form1->Memo1->moveCursor(QTextCursor::End);
+        const QStringList before = state();
+
+        ErrorBoxes boxes;
+        if (how == u"open") {
+            m_dialogAnswer = file;
+            Form1->Otvori1->trigger();
+        } else if (how == u"named") {
+            runCommand([&file] { Form1->openDocument(file); });
+        } else {
+            // Into a line: the long line alone, which joins it.
+            QGuiApplication::clipboard()->setText(
+                documentToEditor(held.isEmpty() ? bytes : line(length)));
+            Form1->Memo1->paste();
+        }
+        QCoreApplication::processEvents();
+
+        if (refused) {
+            QCOMPARE(boxes.texts, QStringList{"Text exceeds memo capacity."});
+            QCOMPARE(state(), before);
+            return;
+        }
+        QCOMPARE(boxes.texts, QStringList());
+        const QByteArray pasted = held.isEmpty() ? bytes : line(length);
+        QVERIFY(Form1->documentBytes() == (how == u"paste" ? earlier + pasted : bytes));
+        Form1->setDocumentBytes("");
+    }
+
+    // In a memory control group (as "systemd-run -p MemoryMax=" makes), a
+    // text the editor has no room for within the group's limit is refused
+    // with the editor's error; the kernel never ends the program for it.
+    void openUnderMemoryGroup_data()
+    {
+        QTest::addColumn<int>("sizeMiB");
+        QTest::addColumn<int>("lineLength"); // characters before each line end
+        QTest::addColumn<bool>("refused");
+        // 256 MiB for the group: lines of 78 characters cost the editor about
+        // 9 bytes for each character of the text.
+        QTest::newRow("4 MiB in short lines") << 4 << 78 << false;
+        QTest::newRow("64 MiB in short lines") << 64 << 78 << true;
+        QTest::newRow("one line longer than the editor takes") << 1 << (1 << 20) << true;
+    }
+    void openUnderMemoryGroup()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("Memory control groups are Linux's");
+#else
+        QFETCH(int, sizeMiB);
+        QFETCH(int, lineLength);
+        QFETCH(bool, refused);
+        if (::geteuid() != 0)
+            QSKIP("Making a memory control group needs the superuser");
+        const MemoryGroup group(qint64(256) << 20);
+        if (!group.missing().isEmpty())
+            QSKIP(qPrintable("No memory control group here: " + group.missing()));
+        QByteArray bytes;
+        {
+            const QByteArray line = QByteArray(lineLength, 'x') + "\r\n";
+            bytes.reserve(qsizetype(sizeMiB) << 20);
+            while (bytes.size() + line.size() <= (qsizetype(sizeMiB) << 20))
+                bytes += line;
+            if (bytes.isEmpty())
+                bytes = line;
+        }
+        const QString file = path("grouped.inf");
+        putBytes(file, bytes);
+        const qsizetype size = bytes.size();
+        bytes = QByteArray();
+        setScene("unsaved\r\n", MainView::StartView, {path("kept.inf"), true});
+        const QStringList before = state();
+
+        const QStringList report = testing::inChild([&] {
+            if (!group.join())
+                return QStringList{"<could not join the group>"};
+            ErrorBoxes boxes;
+            // As Open, a drop and the command line open it. No events are
+            // handled in the child: Qt's painting and file dialog use
+            // threads, which a forked child lacks.
+            runCommand([&file] { Form1->openDocument(file); });
+            const QString taken = Form1->documentBytes().size() == size ? "taken" : "not taken";
+            return QStringList{boxes.texts.join(u'|'), taken} + state();
+        });
+        QVERIFY2(report.size() >= 2, qPrintable(report.join(u'|')));
+        if (!refused) {
+            QCOMPARE(report.mid(0, 2), (QStringList{QString(), "taken"}));
+            return;
+        }
+        QCOMPARE(report.mid(0, 2), (QStringList{"Text exceeds memo capacity.", "not taken"}));
+        QCOMPARE(report.mid(2), before);
+#endif
+    }
+
     // ---- Two running copies ----------------------------------------------------------
 
     // Both copies use the same temporary file; each must read back its own
@@ -553,6 +760,82 @@ private Q_SLOTS:
             QVERIFY2(copy.exitCode() == 0, copy.readAllStandardError().constData());
             QCOMPARE(copy.readAllStandardOutput().trimmed(), "0 " + runs.toLatin1());
         }
+    }
+
+    // ---- A second copy stopped while it holds the temporary file -----------------
+
+    // Another running copy holds the temporary file's lock and is stopped
+    // ("kill -STOP"). Edit waits for it a few seconds at most, the windows
+    // drawn and the busy pointer shown meanwhile, then says the file is in
+    // use, and nothing changes.
+    void editGivesUpOnAStoppedCopy()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("Stopping a process with a signal is POSIX; the wait on Windows is the same code "
+              "around a named mutex");
+#else
+        const QString file = path("runtime/autorun.ini");
+        const QByteArray name = QFile::encodeName(file);
+        const pid_t holder = ::fork();
+        if (holder == 0) {
+            const int fd = ::open(name.constData(), O_RDWR | O_CREAT, 0600);
+            if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+                ::_exit(1);
+            ::raise(SIGSTOP);
+            ::_exit(0);
+        }
+        QVERIFY(holder > 0);
+        int status = 0;
+        QCOMPARE(::waitpid(holder, &status, WUNTRACED), holder);
+        QVERIFY2(WIFSTOPPED(status), "the copy holding the lock did not stop");
+        // Should Edit wait for good, the stopped copy ends after a while, so
+        // that the test goes on and fails.
+        std::atomic<bool> done = false;
+        std::thread watchdog([&done, holder] {
+            for (int i = 0; i < 150 && !done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!done)
+                ::kill(holder, SIGKILL);
+        });
+        const auto stopHolder = qScopeGuard([&] {
+            done = true;
+            watchdog.join();
+            ::kill(holder, SIGKILL);
+            ::waitpid(holder, nullptr, 0);
+        });
+
+        setScene("[autorun]\r\nOpen=new.exe\r\n", MainView::EditingView, {path("kept.inf"), false});
+        const QStringList before = state();
+        bool wizardShown = false;
+        QTimer closeWizard;
+        connect(&closeWizard, &QTimer::timeout, [&wizardShown] {
+            if (Form2->isVisible()) {
+                wizardShown = true;
+                Form2->close();
+            }
+        });
+        closeWizard.start(50);
+        // What a timer of the event loop sees while Edit waits.
+        QStringList meanwhile;
+        later([&meanwhile] { meanwhile << QStringLiteral("busy: %1").arg(isBusyPointer()); }, 500);
+        ErrorBoxes boxes;
+        QElapsedTimer clock;
+        clock.start();
+        Form1->BitBtn3->click();
+        const qint64 waited = clock.elapsed();
+        QCoreApplication::processEvents();
+        closeWizard.stop();
+
+        QCOMPARE(boxes.texts, QStringList{QStringLiteral("Cannot create file \"%1\". It is in use "
+                                                         "by another running copy of the program.")
+                                              .arg(native(file))});
+        QVERIFY2(waited < 10000, qPrintable(QStringLiteral("waited %1 ms").arg(waited)));
+        QCOMPARE(meanwhile, QStringList{"busy: 1"});
+        QCOMPARE(state(), before);
+        QVERIFY(!wizardShown);
+        // The other copy still holds its lock, stopped, untouched.
+        QCOMPARE(::waitpid(holder, &status, WNOHANG), 0);
+#endif
     }
 
     // ---- Undo in a single-line field ------------------------------------------------

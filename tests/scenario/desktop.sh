@@ -17,6 +17,10 @@ source "$(dirname "$0")/table.sh"
 rows=(
     "file_on_the_command_line_opens|a file named on the command line opens as Open opens it; Ctrl+S writes it back"
     "missing_file_on_the_command_line|a missing file named on the command line shows Open's error box over the main window"
+    "file_name_not_in_the_system_encoding|a file whose name is no UTF-8, named on the command line, is said to have a name the system's encoding cannot read, not to be missing"
+    "save_under_a_file_size_limit|Ctrl+S under a file-size limit set from outside (prlimit) on a file with two names shows \"Stream write error\", keeps the earlier text under both names and the program running"
+    "huge_clipboard_refused|a line on the clipboard longer than the editor takes (put there by xclip) is refused at Ctrl+V with the editor's error; the text stays"
+    "two_files_on_the_command_line|of two files named on the command line the first opens, and an error box says that one file is opened at a time"
     "dropped_file_opens|a file dragged from another program onto the main window opens as Open opens it"
     "dropped_file_on_the_editor_opens|a file dragged onto the editor opens too, instead of its name going into the text"
     "drop_while_the_wizard_is_open|a file dragged onto the main window while the wizard is open is refused; nothing changes"
@@ -83,6 +87,84 @@ row_file_on_the_command_line_opens() {
     expect_editor_text "$(printf '[autorun]\nopen=setup.exe\nlabel=Disk')"
     keys ctrl+s
     expect_file "$file" '[autorun]\r\nopen=setup.exe\r\nlabel=Disk\r\n'
+    quit_program
+}
+
+row_file_name_not_in_the_system_encoding() {
+    # "é" in Latin-1: one byte that is no UTF-8; the program reads U+FFFD.
+    local file="$folder/in/autorun"$'\xe9'".inf"
+    make_file "$file"
+    start_program_window "$file"
+    local box
+    box=$(window "$error_box_title")
+    active "$box"
+    expect_owner "$box" "$main"
+    keys ctrl+c
+    wait_until "the error box to copy its text" clipboard_contains \
+        "Cannot open file \"$folder/in/autorun"$'\xef\xbf\xbd'".inf\". Its name cannot be read in the system's encoding."
+    close_by_keys "$box" Return
+    active "$main"
+    quit_program
+}
+
+row_save_under_a_file_size_limit() {
+    local file="$folder/in/autorun.inf" second="$folder/in/second.inf"
+    make_file "$file"
+    ln "$file" "$second"
+    start_main "$file"
+    expect_editor_text "$(printf '[autorun]\nopen=setup.exe\nlabel=Disk')"
+    # The saved text, 39 bytes with CR LF, stops at the 20th.
+    prlimit --pid "$app_pid" --fsize=20:
+    keys ctrl+s
+    local box
+    box=$(window "$error_box_title")
+    active "$box"
+    keys ctrl+c
+    wait_until "the error box to copy its text" clipboard_contains "Stream write error."
+    close_by_keys "$box" Return
+    active "$main"
+    expect_file "$file" '[autorun]\nopen=setup.exe\nlabel=Disk\n'
+    expect_file "$second" '[autorun]\nopen=setup.exe\nlabel=Disk\n'
+    prlimit --pid "$app_pid" --fsize=unlimited:
+    quit_program
+}
+
+row_huge_clipboard_refused() {
+    local file="$folder/in/autorun.inf"
+    make_file "$file"
+    start_main "$file"
+    expect_editor_text "$(printf '[autorun]\nopen=setup.exe\nlabel=Disk')"
+    # One line of 400,000 characters from another program.
+    head -c 400000 /dev/zero | tr '\0' 'a' | xclip -selection clipboard
+    click_main 200 150
+    keys ctrl+End ctrl+v
+    local box
+    box=$(window "$error_box_title")
+    active "$box"
+    expect_owner "$box" "$main"
+    keys ctrl+c
+    wait_until "the error box to copy its text" clipboard_contains "Text exceeds memo capacity."
+    close_by_keys "$box" Return
+    active "$main"
+    expect_editor_text "$(printf '[autorun]\nopen=setup.exe\nlabel=Disk')"
+    quit_program
+}
+
+row_two_files_on_the_command_line() {
+    local first="$folder/in/first/autorun.inf" second="$folder/in/second/autorun.inf"
+    make_file "$first"
+    make_file "$second"
+    start_program_window "$first" "$second"
+    local box
+    box=$(window "$error_box_title")
+    active "$box"
+    expect_owner "$box" "$main"
+    keys ctrl+c
+    wait_until "the error box to copy its text" clipboard_contains \
+        "Only one file is opened at a time; \"$second\" was not opened."
+    close_by_keys "$box" Return
+    active "$main"
+    expect_editor_text "$(printf '[autorun]\nopen=setup.exe\nlabel=Disk')"
     quit_program
 }
 

@@ -4,10 +4,10 @@
 
 #include <QByteArray>
 #include <QDataStream>
+#include <QDir>
 #include <QFile>
 #include <QIODevice>
 
-#include <csignal>
 #include <exception>
 
 #include <sys/resource.h>
@@ -70,7 +70,9 @@ QStringList inChild(const std::function<QStringList()> &work)
 QStringList inChild(qint64 fileSizeLimit, const std::function<QStringList()> &work)
 {
     return inChild([&] {
-        std::signal(SIGXFSZ, SIG_IGN);
+        // SIGXFSZ, which a write past the limit raises, keeps the
+        // disposition the program gave it: by default it ends the process,
+        // as "prlimit --fsize" ends a program that does not guard itself.
         const rlimit limit{rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
             return QStringList{QStringLiteral("<setrlimit failed>")};
@@ -104,6 +106,64 @@ bool limitAddressSpace(qint64 headroom)
         return false;
     limit.rlim_cur = rlim_t(used + headroom);
     return ::setrlimit(RLIMIT_AS, &limit) == 0;
+}
+
+MemoryGroup::MemoryGroup(qint64 limit)
+{
+    QFile membership(QStringLiteral("/proc/self/cgroup"));
+    if (!membership.open(QIODevice::ReadOnly)) {
+        m_missing = QStringLiteral("no /proc/self/cgroup");
+        return;
+    }
+    // The group of the memory controller: its own line in version 1, the
+    // line "0::<group>" in version 2.
+    QString parent, limitFile;
+    for (const QByteArray &line : membership.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(':');
+        if (fields.size() != 3)
+            continue;
+        if (fields[1].split(',').contains("memory")) {
+            parent = QStringLiteral("/sys/fs/cgroup/memory") + QFile::decodeName(fields[2]);
+            limitFile = QStringLiteral("memory.limit_in_bytes");
+            break;
+        }
+        if (fields[0] == "0" && fields[1].isEmpty()) {
+            parent = QStringLiteral("/sys/fs/cgroup") + QFile::decodeName(fields[2]);
+            limitFile = QStringLiteral("memory.max");
+        }
+    }
+    if (parent.isEmpty()) {
+        m_missing = QStringLiteral("this process is in no memory control group");
+        return;
+    }
+    const QString folder =
+        QDir::cleanPath(parent + QStringLiteral("/vendaro-test-%1").arg(::getpid()));
+    if (!QDir().mkdir(folder)) {
+        m_missing = QStringLiteral("no control group can be made in %1").arg(parent);
+        return;
+    }
+    m_folder = folder;
+    QFile limitOf(folder + u'/' + limitFile);
+    if (!limitOf.open(QIODevice::WriteOnly) || limitOf.write(QByteArray::number(limit)) <= 0 ||
+        !limitOf.flush()) {
+        m_missing = QStringLiteral("the group %1 takes no memory limit").arg(folder);
+        return;
+    }
+}
+
+MemoryGroup::~MemoryGroup()
+{
+    if (!m_folder.isEmpty())
+        QDir().rmdir(m_folder);
+}
+
+bool MemoryGroup::join() const
+{
+    if (!m_missing.isEmpty())
+        return false;
+    QFile processes(m_folder + QStringLiteral("/cgroup.procs"));
+    return processes.open(QIODevice::WriteOnly) &&
+           processes.write(QByteArray::number(::getpid())) > 0 && processes.flush();
 }
 
 } // namespace testing
