@@ -4,6 +4,7 @@
 #include "app/bakedpictures.h"
 #include "app/language.h"
 #include "app/pictures.h"
+#include "cli/commandline.h"
 #include "help/about.h"
 #include "help/help.h"
 #include "main/main.h"
@@ -21,6 +22,8 @@
 #include <QStyleOption>
 #include <QTextDocument>
 #include <QTimer>
+
+#include <cstdlib>
 
 namespace vendaro
 {
@@ -109,16 +112,21 @@ void prepareApplication()
 }
 
 // The file named on the command line, or "". Answers "--help" and
-// "--version" and ends the program there.
+// "--version" and ends the program there (main() answers them before any
+// window; a test's start gets the same answer here).
 QString fileOnCommandLine(const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.addPositionalArgument(QStringLiteral("súbor"),
                                  QStringLiteral("Súbor autorun.inf, ktorý sa otvorí."),
                                  QStringLiteral("[súbor]"));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.process(arguments);
+    parser.addOptions(programOptions());
+    if (!parser.parse(arguments)) {
+        consoleStreams().printErr(QStringLiteral("vendaro2: %1\n").arg(commandLineError(parser)));
+        std::exit(1);
+    }
+    if (answeredWithoutWindows(arguments))
+        std::exit(runWithoutWindows(arguments, consoleStreams()));
     return parser.positionalArguments().value(0);
 }
 
