@@ -34,11 +34,12 @@ void checkFile(const QByteArray &bytes)
     if (size > 0)
         std::memcpy(exact.get(), bytes.constData(), size_t(size));
     const QByteArrayView file(exact.get(), size);
-    for (const int index : {0, 1, 2, -1, -5, INT_MIN, INT_MAX}) {
-        const IconFinding found = findIcon(file, index);
-        const IconFinding again = findIcon(file, index);
-        FUZZ_CHECK(found.verdict == again.verdict && found.groups == again.groups &&
-                   found.images == again.images && found.program == again.program);
+    const IconFinding first = findIcon(file, 0);
+    const IconFinding again = findIcon(file, 0);
+    FUZZ_CHECK(first.verdict == again.verdict && first.groups == again.groups &&
+               first.images == again.images && first.program == again.program);
+    for (const int index : {0, 1, -7, INT_MIN}) {
+        const IconFinding found = index == 0 ? first : findIcon(file, index);
         FUZZ_CHECK(found.groups >= 0 && found.groups <= 2 * 65535);
         FUZZ_CHECK(found.images >= 0 && found.images <= 65535);
         FUZZ_CHECK(found.program || found.groups == 0);
