@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 
 namespace vendaro
@@ -260,10 +262,11 @@ public:
     {
         QList<QByteArray> seen;
         for (const IniEntry &entry : section.entries) {
-            const QByteArray lower = entry.name.toLower();
-            if (seen.contains(lower))
+            if (std::any_of(seen.begin(), seen.end(), [&entry](const QByteArray &name) {
+                    return IniReader::sameKey(name, entry.name);
+                }))
                 continue; // Windows uses the first one only
-            seen.append(lower);
+            seen.append(entry.name);
             const QString key = decodeCp1250(entry.name);
             const QString value = decodeCp1250(entry.value);
             const QString name = key.toLower();
@@ -280,8 +283,9 @@ public:
                 checkLabel(key, value);
             checkLetters(key, value);
             if (isKnownKey(key) && name != QLatin1String("icon") && name != QLatin1String("label"))
-                checkRemovable(key);
+                m_discOnly.append(key);
         }
+        checkRemovable();
     }
 
 private:
@@ -444,25 +448,28 @@ private:
             QStringLiteral("ak médium pôjde aj na iné Windows, píšte bez diakritiky."));
     }
 
-    void checkRemovable(const QString &key)
+    // One finding for every key that Windows 7 and later read from discs only.
+    void checkRemovable()
     {
+        if (m_discOnly.isEmpty())
+            return;
+        const QString keys = m_discOnly.join(QLatin1String(", "));
         const QString rule =
-            QStringLiteral(
-                "Windows 7 a novšie čítajú z USB diskov a kariet len kľúče icon a label; %1 "
-                "použijú len z CD alebo DVD.")
-                .arg(quoted(key));
+            QStringLiteral("Windows 7 a novšie čítajú z USB diskov a kariet len "
+                           "kľúče icon a label; %1 použijú len z CD alebo DVD.")
+                .arg(m_discOnly.size() == 1 ? quoted(keys) : QStringLiteral("ostatné"));
         switch (m_place.kind) {
         case MediumKind::Optical:
             return;
         case MediumKind::NotOptical:
-            add(Severity::Warning, key,
+            add(Severity::Warning, keys,
                 rule +
                     QStringLiteral(" Toto médium (%1) nie je CD ani DVD.").arg(m_place.fileSystem),
                 QStringLiteral("napáľte súbory na CD alebo DVD, alebo rátajte len s ikonou a "
                                "názvom."));
             return;
         case MediumKind::Unknown:
-            add(Severity::Note, key,
+            add(Severity::Note, keys,
                 rule + (m_place.fileSystem.isEmpty()
                             ? QStringLiteral(" Či je toto médium CD alebo DVD, sa nedá zistiť.")
                             : QStringLiteral(" Či je toto médium (%1) CD alebo DVD, sa nedá "
@@ -475,6 +482,7 @@ private:
 
     QString m_root;
     MediumPlace m_place;
+    QStringList m_discOnly; // the keys read from discs only, as written
 };
 
 CheckResult check(const QString &file, const std::function<MediumPlace(const QString &)> &place)

@@ -111,10 +111,13 @@ void TestCheck::findings_data()
         << programAndIcon << wizardFile << optical << QStringList() << QString();
     QTest::newRow("the same on a USB disk")
         << programAndIcon << wizardFile << MediumKind::NotOptical
-        << QStringList{"upozornenie Open", "upozornenie Action"} << "nie je CD ani DVD";
+        << QStringList{"upozornenie Open, Action"}
+        << "kľúče icon a label; ostatné použijú len z CD alebo DVD. Toto médium (vfat) nie je CD "
+           "ani DVD.";
     QTest::newRow("the same where the medium's kind is unknown")
         << programAndIcon << wizardFile << MediumKind::Unknown
-        << QStringList{"poznámka Open", "poznámka Action"} << "sa nedá zistiť";
+        << QStringList{"poznámka Open, Action"}
+        << "Či je toto médium (vfat) CD alebo DVD, sa nedá zistiť.";
     QTest::newRow("no autorun section")
         << Files{} << QByteArray("[Autorun2]\r\nopen=a.exe\r\n") << optical
         << QStringList{"chyba [autorun]"} << "chýba sekcia [autorun]";
