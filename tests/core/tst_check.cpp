@@ -5,6 +5,7 @@
 #include "main/documentfile.h"
 #include "support/files.h"
 #include "support/pebytes.h"
+#include "support/reasons.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -259,7 +260,7 @@ void TestCheck::readingFailsAsOpenFails_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("no file") << QString() << QByteArray() << systemReason(ENOENT);
+    QTest::newRow("no file") << QString() << QByteArray() << reason(MissingFile);
     QTest::newRow("zero bytes, not UTF-16")
         << "autorun.inf" << QByteArray("[autorun]\0open=a.exe", 20)
         << "The file contains NUL characters, so it is not a single-byte text file";

@@ -4,6 +4,7 @@
 #include "main/documentfile.h"
 #include "support/files.h"
 #include "support/pebytes.h"
+#include "support/reasons.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -149,7 +150,7 @@ private slots:
         const Run failed = run({"create", "-o", missing});
         QCOMPARE(failed.status, 2);
         QCOMPARE(failed.err,
-                 cannotCreateText(nativeAbsolute(missing), systemReason(ENOENT)) + ".\n");
+                 cannotCreateText(nativeAbsolute(missing), reason(MissingFolder)) + ".\n");
         QCOMPARE(failed.out, QByteArray());
     }
 
@@ -169,7 +170,7 @@ private slots:
         QCOMPARE(unreadable.status, 2);
         QCOMPARE(unreadable.out, QByteArray());
         QCOMPARE(unreadable.err,
-                 cannotOpenText(nativeAbsolute(missing), systemReason(ENOENT)) + ".\n");
+                 cannotOpenText(nativeAbsolute(missing), reason(MissingFolder)) + ".\n");
 
         for (const QStringList &wrong : {QStringList{"check"}, QStringList{"check", "a", "b"}}) {
             const Run refused = run(wrong);
