@@ -20,7 +20,8 @@ namespace
 QByteArray pngImage()
 {
     // The signature and a header chunk are all the reader looks at.
-    return QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0", 33);
+    static const char png[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0";
+    return QByteArray(png, sizeof png - 1);
 }
 
 QByteArray withU32(QByteArray bytes, qsizetype at, quint32 value)
