@@ -8,6 +8,7 @@
 #include "support/reasons.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -55,6 +56,33 @@ void makeMedium(const QString &root, const Files &files)
         QVERIFY(QDir().mkpath(QFileInfo(path).path()));
         putBytes(path, it.value());
     }
+}
+
+// An empty 1.44 MB FAT12 floppy: its boot sector, two tables and an empty
+// root folder.
+QByteArray fatImage()
+{
+    QByteArray image(1440 * 1024, '\0');
+    const QByteArray boot("\xEB\x3C\x90MSDOS5.0", 11);
+    image.replace(0, boot.size(), boot);
+    putU16(image, 11, 512);  // bytes per sector
+    image[13] = 1;           // sectors per cluster
+    putU16(image, 14, 1);    // reserved sectors
+    image[16] = 2;           // tables
+    putU16(image, 17, 224);  // root entries
+    putU16(image, 19, 2880); // sectors
+    image[21] = char(0xF0);  // medium
+    putU16(image, 22, 9);    // sectors per table
+    putU16(image, 24, 18);   // sectors per track
+    putU16(image, 26, 2);    // heads
+    image[38] = 0x29;
+    putU32(image, 39, 0x20261216);
+    image.replace(43, 19, QByteArray("VENDARO    FAT12   "));
+    image[510] = 0x55;
+    image[511] = char(0xAA);
+    for (const int table : {1, 10})
+        image.replace(table * 512, 3, QByteArray("\xF0\xFF\xFF"));
+    return image;
 }
 
 #ifdef Q_OS_LINUX
@@ -359,18 +387,26 @@ void TestCheck::mediaOnFileSystemsOfTheirOwn_data()
     QTest::addColumn<bool>("givenAsFolder");
     QTest::addColumn<QStringList>("expected");
 
-    // Besides the note on "Open" for a medium of unknown kind (a memory file
-    // system), or the warning for a hard disk (the test's own folder on Windows).
-    const QStringList atRoot;
-    const QStringList notAtRoot{"chyba autorun.inf"};
+    // "Open" is read from discs only: a note where the kind of medium is
+    // unknown (a memory file system), a warning on a FAT stick.
+    const QStringList unknownKind{"poznámka Open"};
+    const QStringList stick{"upozornenie Open"};
     QTest::newRow("root of a memory file system, the folder given") << "tmpfs"
-                                                                    << "" << true << atRoot;
+                                                                    << "" << true << unknownKind;
     QTest::newRow("root of a memory file system, the file given") << "tmpfs"
-                                                                  << "" << false << atRoot;
-    QTest::newRow("folder below the root") << "tmpfs"
-                                           << "soft/cd" << true << notAtRoot;
+                                                                  << "" << false << unknownKind;
+    QTest::newRow("folder below the root")
+        << "tmpfs"
+        << "soft/cd" << true << QStringList{"chyba autorun.inf", "poznámka Open"};
+    QTest::newRow("root of a FAT disk image") << "vfat"
+                                              << "" << true << stick;
+    QTest::newRow("folder on a FAT disk image")
+        << "vfat"
+        << "cd" << true << QStringList{"chyba autorun.inf", "upozornenie Open"};
+    // Where the test's own folder lies, the kind differs (a hard disk on
+    // Windows): only the first finding is compared.
     QTest::newRow("folder of the test's own") << ""
-                                              << "" << true << notAtRoot;
+                                              << "" << true << QStringList{"chyba autorun.inf"};
 }
 
 void TestCheck::mediaOnFileSystemsOfTheirOwn()
@@ -387,10 +423,25 @@ void TestCheck::mediaOnFileSystemsOfTheirOwn()
     if (!fileSystem.isEmpty()) {
         if (const QString why = ownMountNamespace(); !why.isEmpty())
             QSKIP(qPrintable(QStringLiteral("the test cannot mount a file system: ") + why));
-        if (::mount("vendaro-test", QFile::encodeName(mountPoint).constData(),
-                    fileSystem.toLatin1().constData(), 0, "size=4m") != 0)
-            QSKIP(qPrintable(QStringLiteral("the test cannot mount %1: %2")
-                                 .arg(fileSystem, QString::fromLocal8Bit(std::strerror(errno)))));
+        QString why;
+        if (fileSystem == QLatin1String("tmpfs")) {
+            if (::mount("vendaro-test", QFile::encodeName(mountPoint).constData(), "tmpfs", 0,
+                        "size=4m") != 0)
+                why = QString::fromLocal8Bit(std::strerror(errno));
+        } else {
+            // A 1.44 MB FAT image made by the test, mounted through a loop device.
+            const QString image = base.filePath("disk.img");
+            putBytes(image, fatImage());
+            QProcess mount;
+            mount.start("mount", {"-t", fileSystem, "-o", "loop", image, mountPoint});
+            if (!mount.waitForFinished() || mount.exitStatus() != QProcess::NormalExit ||
+                mount.exitCode() != 0)
+                why = mount.error() == QProcess::FailedToStart
+                          ? mount.errorString()
+                          : QString::fromLocal8Bit(mount.readAllStandardError()).trimmed();
+        }
+        if (!why.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("the test cannot mount %1: %2").arg(fileSystem, why)));
         mounted = true;
     }
     const auto unmount = qScopeGuard([&] {
@@ -409,9 +460,8 @@ void TestCheck::mediaOnFileSystemsOfTheirOwn()
     const CheckResult result =
         checkMedium(givenAsFolder ? medium : QDir(medium).filePath("autorun.inf"));
     QStringList found = outline(result.findings);
-    const QString removable = mounted ? "poznámka Open" : found.value(found.size() - 1);
-    QVERIFY2(removable.endsWith(" Open") && found.removeAll(removable) == 1,
-             qPrintable(found.join(", ")));
+    if (!mounted)
+        found = found.mid(0, 1);
     QCOMPARE(found, expected);
     if (expected.contains("chyba autorun.inf")) {
         const QString line = findingLine(result.findings.front());
