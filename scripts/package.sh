@@ -108,7 +108,9 @@ echo "the installed program opened AUTORUN.INF from its command line and saved i
 
 # The manual page is where man looks, and the jobs run without a display.
 [ "$(man -w vendaro2)" = /usr/share/man/man1/vendaro2.1.gz ] || fail "man -w vendaro2: $(man -w vendaro2 2>&1)"
-man vendaro2 2>/dev/null | grep -q 'vendaro2 check /media' || fail "man vendaro2 does not describe check"
+# (Read whole first: grep -q would stop man early, which pipefail counts as a failure.)
+manual=$(man vendaro2 2>/dev/null || true)
+[[ "$manual" == *"vendaro2 check /media"* ]] || fail "man vendaro2 does not describe check"
 mkdir "$work/medium"
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM /usr/bin/vendaro2 create --spustit program \
     --ciel setup.exe --nazov Disk -o "$work/medium/autorun.inf"
