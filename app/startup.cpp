@@ -4,6 +4,7 @@
 #include "app/bakedpictures.h"
 #include "app/language.h"
 #include "app/pictures.h"
+#include "cli/commandline.h"
 #include "help/about.h"
 #include "help/help.h"
 #include "main/documentfile.h"
@@ -24,6 +25,8 @@
 #include <QStyleOption>
 #include <QTextDocument>
 #include <QTimer>
+
+#include <cstdlib>
 
 namespace vendaro
 {
@@ -112,16 +115,21 @@ void prepareApplication()
 }
 
 // The files named on the command line. Answers "--help" and "--version" and
-// ends the program there.
+// ends the program there (main() answers them before any window; a test's
+// start gets the same answer here).
 QStringList filesOnCommandLine(const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.addPositionalArgument(QStringLiteral("súbor"),
                                  QStringLiteral("Súbor autorun.inf, ktorý sa otvorí."),
                                  QStringLiteral("[súbor]"));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.process(arguments);
+    parser.addOptions(programOptions());
+    if (!parser.parse(arguments)) {
+        consoleStreams().printErr(QStringLiteral("vendaro2: %1\n").arg(commandLineError(parser)));
+        std::exit(1);
+    }
+    if (answeredWithoutWindows(arguments))
+        std::exit(runWithoutWindows(arguments, consoleStreams()));
     return parser.positionalArguments();
 }
 

@@ -1,9 +1,12 @@
 // The program: the start (app/startup.h), then the event loop until the main
 // window closes. A file named on the command line (the desktop's "Open
-// With") is opened as Open would.
+// With") is opened as Open would. The help, the version and the jobs
+// "check" and "create" are answered before that, without a display.
 #include "app/startup.h"
+#include "cli/commandline.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <cstdio>
 #include <cstdlib>
 
@@ -25,10 +28,23 @@ bool displayAvailable()
 #endif
 }
 
+// The command line as Qt will see it, for the choice of what to make.
+QStringList rawArguments(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    if (vendaro::answeredWithoutWindows(rawArguments(argc, argv))) {
+        QCoreApplication app(argc, argv);
+        return vendaro::runWithoutWindows(QCoreApplication::arguments(), vendaro::consoleStreams());
+    }
     if (!displayAvailable()) {
         std::fputs("vendaro2: no display found; start it on a desktop, or without one "
                    "under a virtual X server: xvfb-run -a vendaro2\n",

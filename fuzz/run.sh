@@ -31,7 +31,7 @@ fi
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 failed=()
-for fuzzer in fuzz_inireader fuzz_roundtrip fuzz_generator; do
+for fuzzer in fuzz_inireader fuzz_roundtrip fuzz_generator fuzz_iconfile; do
     echo
     echo "== $fuzzer, $seconds s"
     mkdir -p "$out/corpus/$fuzzer" "$out/artifacts"

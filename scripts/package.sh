@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Builds the Debian package from build/ and validates its desktop entry and
-# its software-centre description. Under CI=true, or with
-# VENDARO_PACKAGE_INSTALL=1, it then installs the package with apt, checks
-# that the installed program is what the desktop offers for autorun.inf and
-# that it opens a file given on its command line, and removes the package
-# again. Elsewhere it says that it left the install out: on a developer's
-# machine, removing the package would remove a copy installed by hand.
+# Builds the Debian package from build/, validates its desktop entry and its
+# software-centre description and has lintian look at its manual page. Under
+# CI=true, or with VENDARO_PACKAGE_INSTALL=1, it then installs the package
+# with apt, checks that the installed program is what the desktop offers for
+# autorun.inf, that it opens a file given on its command line, that its
+# manual page is found and that its command-line jobs run without a display,
+# and removes the package again. Elsewhere it says that it left the install
+# out: on a developer's machine, removing the package would remove a copy
+# installed by hand.
 #
 # Usage: bash scripts/package.sh [--keep]   (--keep leaves it installed)
 # The install needs root (or sudo); run scripts/build.sh first.
@@ -28,6 +30,17 @@ dpkg-deb -f "$deb" Depends
 echo "== Validate"
 desktop-file-validate "assets/desktop/$desktop_id.desktop"
 appstreamcli validate --no-net "assets/desktop/$desktop_id.metainfo.xml"
+
+echo "== Manual page"
+# lintian's own reading of the package's manual page: there is one, and man
+# reads it without a complaint.
+# (Its tags go to standard output; its note on running as root to standard error.)
+lint=$(lintian --tags no-manual-page,manpage-has-errors-from-man,groff-message,manpage-not-compressed-with-max-compression "$deb" 2>/dev/null)
+if [ -n "$lint" ]; then
+    echo "FAIL: lintian: $lint" >&2
+    exit 1
+fi
+echo "lintian finds the manual page in order"
 
 if [ "${CI:-}" != true ] && [ "${VENDARO_PACKAGE_INSTALL:-0}" != 1 ]; then
     echo "SKIPPED: installing, starting and removing the package: only under CI=true or with"
@@ -103,3 +116,22 @@ saved() { [ "$(od -An -c "$work/files/AUTORUN.INF" | tr -d ' \n')" = \
     '[autorun]\r\nopen=setup.exe\r\nlabel=Disk\r\n' ]; }
 wait_until saved
 echo "the installed program opened AUTORUN.INF from its command line and saved it back"
+
+# The manual page is where man looks, and the jobs run without a display.
+[ "$(man -w vendaro2)" = /usr/share/man/man1/vendaro2.1.gz ] || fail "man -w vendaro2: $(man -w vendaro2 2>&1)"
+# (Read whole first: grep -q would stop man early, which pipefail counts as a failure.)
+manual=$(man vendaro2 2>/dev/null || true)
+[[ "$manual" == *"vendaro2 check /media"* ]] || fail "man vendaro2 does not describe check"
+mkdir "$work/medium"
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM /usr/bin/vendaro2 create --spustit program \
+    --ciel setup.exe --nazov Disk -o "$work/medium/autorun.inf"
+[ "$(od -An -c "$work/medium/autorun.inf" | tr -d ' \n')" = \
+    '[autorun]\r\nOpen=setup.exe\r\nIcon=\r\nAction=\r\nLabel=Disk\r\n' ] ||
+    fail "vendaro2 create wrote: $(od -c "$work/medium/autorun.inf")"
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM /usr/bin/vendaro2 check "$work/medium" \
+    >"$work/check.txt" || status=$?
+# The folder is no mount point and setup.exe is missing: two faults.
+[ "$status" = 1 ] && grep -q '^chyba: Open: ' "$work/check.txt" ||
+    fail "vendaro2 check: status $status, $(cat "$work/check.txt")"
+echo "the installed program's check and create ran without a display; man vendaro2 reads its page"

@@ -205,11 +205,8 @@ void TForm2::Button4Click()
 {
     setBusyPointer();
     Form1->setView(MainView::EditingView);
-    QByteArray text;
-    for (const QByteArray &line : buildInfLines(answers()))
-        text += line + "\r\n";
     // Replacing the whole text leaves the editor nothing to undo.
-    Form1->setDocumentBytes(text);
+    Form1->setDocumentBytes(buildInfText(answers()));
     Form1->show();
     Form1->raise();
     setNormalPointer();

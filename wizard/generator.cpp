@@ -45,4 +45,12 @@ QList<QByteArray> buildInfLines(const WizardAnswers &answers)
     return lines;
 }
 
+QByteArray buildInfText(const WizardAnswers &answers)
+{
+    QByteArray text;
+    for (const QByteArray &line : buildInfLines(answers))
+        text += line + "\r\n";
+    return text;
+}
+
 } // namespace vendaro

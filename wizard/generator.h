@@ -27,4 +27,7 @@ struct WizardAnswers {
 // exactly as typed: nothing is trimmed, quoted, escaped or checked.
 QList<QByteArray> buildInfLines(const WizardAnswers &answers);
 
+// The document the wizard's Finish makes: every line ended with CR LF.
+QByteArray buildInfText(const WizardAnswers &answers);
+
 } // namespace vendaro

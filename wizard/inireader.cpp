@@ -75,12 +75,21 @@ QByteArray finished(QByteArrayView value)
 
 IniReader::IniReader(QString path) : m_path(std::move(path)) {}
 
-QByteArray IniReader::valueIn(QByteArrayView fileBytes, QByteArrayView section, QByteArrayView key)
+namespace
+{
+
+// Walks the lines of the file as the reader sees them, calling `header` for
+// a section header (its trimmed name) and `keyLine` for a line holding "="
+// (its trimmed name and value). Comments, blank lines and other lines are
+// passed over. A callback returning false ends the walk.
+template <typename Header, typename KeyLine>
+void walkLines(QByteArrayView fileBytes, Header header, KeyLine keyLine)
 {
     const qsizetype size = fileBytes.size();
-    bool inSection = false;
     qsizetype next = 0;
+    int number = 0;
     while (next < size) {
+        ++number;
         // CR LF, LF and a lone CR each end a line.
         qsizetype end = next;
         while (end < size && fileBytes[end] != '\r' && fileBytes[end] != '\n')
@@ -94,20 +103,69 @@ QByteArray IniReader::valueIn(QByteArrayView fileBytes, QByteArrayView section, 
         if (line.front() == '[') {
             const qsizetype close = line.indexOf(']');
             if (close >= 0) {
-                // Only the first section of a name counts: leaving it ends the search.
-                if (inSection)
-                    return {};
-                inSection = sameName(trimmed(line.sliced(1, close - 1)), section);
+                if (!header(trimmed(line.sliced(1, close - 1)), number))
+                    return;
                 continue;
             }
         }
-        if (!inSection)
-            continue;
         const qsizetype equals = line.indexOf('=');
-        if (equals >= 0 && sameName(trimmed(line.first(equals)), key))
-            return finished(trimmed(line.sliced(equals + 1)));
+        if (equals >= 0 &&
+            !keyLine(trimmed(line.first(equals)), trimmed(line.sliced(equals + 1)), number))
+            return;
     }
-    return {};
+}
+
+} // namespace
+
+QByteArray IniReader::valueIn(QByteArrayView fileBytes, QByteArrayView section, QByteArrayView key)
+{
+    bool inSection = false;
+    QByteArray found;
+    walkLines(
+        fileBytes,
+        [&](QByteArrayView name, int) {
+            // Only the first section of a name counts: leaving it ends the search.
+            if (inSection)
+                return false;
+            inSection = sameName(name, section);
+            return true;
+        },
+        [&](QByteArrayView name, QByteArrayView value, int) {
+            if (inSection && sameName(name, key)) {
+                found = finished(value);
+                return false;
+            }
+            return true;
+        });
+    return found;
+}
+
+IniSection IniReader::sectionIn(QByteArrayView fileBytes, QByteArrayView section)
+{
+    IniSection result;
+    bool inSection = false;
+    walkLines(
+        fileBytes,
+        [&](QByteArrayView name, int number) {
+            const bool same = sameName(name, section);
+            if (same && result.line == 0)
+                result.line = number;
+            else if (same && result.repeatedAt == 0)
+                result.repeatedAt = number;
+            inSection = same && result.repeatedAt == 0;
+            return true;
+        },
+        [&](QByteArrayView name, QByteArrayView value, int number) {
+            if (inSection)
+                result.entries.append({name.toByteArray(), finished(value), number});
+            return true;
+        });
+    return result;
+}
+
+bool IniReader::sameKey(QByteArrayView a, QByteArrayView b)
+{
+    return sameName(a, b);
 }
 
 } // namespace vendaro

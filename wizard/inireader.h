@@ -4,10 +4,28 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 
 namespace vendaro
 {
+
+// A key line of a section: its name and value as the reader takes them,
+// and its line number in the file (from 1).
+struct IniEntry {
+    QByteArray name;
+    QByteArray value;
+    int line = 0;
+};
+
+// The first section of a name: the line of its header (0 when there is
+// none), the line of a later header of the same name (0 when none), and its
+// key lines in the order of the file.
+struct IniSection {
+    int line = 0;
+    int repeatedAt = 0;
+    QList<IniEntry> entries;
+};
 
 class IniReader
 {
@@ -36,6 +54,13 @@ public:
     // - names match without regard to case, Windows-1250 letters included;
     // - a value ends at a zero byte and is cut at MaxValueLength bytes.
     static QByteArray valueIn(QByteArrayView fileBytes, QByteArrayView section, QByteArrayView key);
+
+    // Every key line of the section's first occurrence, by the same rules:
+    // the first entry of a name holds what valueIn gives for it.
+    static IniSection sectionIn(QByteArrayView fileBytes, QByteArrayView section);
+
+    // Whether two names are the same to the reader (letter case aside).
+    static bool sameKey(QByteArrayView a, QByteArrayView b);
 
 private:
     QString m_path;

@@ -1,3 +1,4 @@
+#include "support/generatorcases.h"
 #include "wizard/generator.h"
 
 #include <QTest>
@@ -15,127 +16,18 @@ private slots:
 
 void TestGenerator::lines_data()
 {
-    QTest::addColumn<int>("launchKind");
-    QTest::addColumn<QByteArray>("launchTarget");
-    QTest::addColumn<QByteArray>("iconFile");
-    QTest::addColumn<QByteArray>("actionText");
-    QTest::addColumn<QByteArray>("mediumLabel");
-    QTest::addColumn<bool>("customEntry");
-    QTest::addColumn<QByteArray>("customName");
-    QTest::addColumn<int>("customKind");
-    QTest::addColumn<QByteArray>("customTarget");
-    QTest::addColumn<QList<QByteArray>>("expected");
-
-    const int none = int(LaunchKind::NoAction);
-    const int run = int(LaunchKind::RunProgram);
-    const int page = int(LaunchKind::ShowPage);
-    const int message = int(LaunchKind::ShowMessage);
-    const QList<QByteArray> empty3{"Icon=", "Action=", "Label="};
-
-    QTest::newRow("nothing chosen") << none << QByteArray() << QByteArray() << QByteArray()
-                                    << QByteArray() << false << QByteArray() << none << QByteArray()
-                                    << QList<QByteArray>{"[autorun]", "Icon=", "Action=", "Label="};
-    QTest::newRow("no action keeps the other keys")
-        << none << QByteArray("ignored.exe") << QByteArray("a.ico") << QByteArray("Run")
-        << QByteArray("Disk") << false << QByteArray() << none << QByteArray()
-        << QList<QByteArray>{"[autorun]", "Icon=a.ico", "Action=Run", "Label=Disk"};
-    QTest::newRow("run program") << run << QByteArray("setup.exe") << QByteArray() << QByteArray()
-                                 << QByteArray() << false << QByteArray() << none << QByteArray()
-                                 << QList<QByteArray>{"[autorun]", "Open=setup.exe",
-                                                      "Icon=", "Action=", "Label="};
-    QTest::newRow("show page") << page << QByteArray("www.example.com") << QByteArray()
-                               << QByteArray() << QByteArray() << false << QByteArray() << none
-                               << QByteArray()
-                               << QList<QByteArray>{"[autorun]",
-                                                    "Open=cmd.exe /c \"start www.example.com\"",
-                                                    "Icon=", "Action=", "Label="};
-    QTest::newRow("show message") << message << QByteArray("Ahoj svet") << QByteArray()
-                                  << QByteArray() << QByteArray() << false << QByteArray() << none
-                                  << QByteArray()
-                                  << QList<QByteArray>{"[autorun]", "Open=msg * Ahoj svet",
-                                                       "Icon=", "Action=", "Label="};
-    QTest::newRow("empty targets still give their lines")
-        << page << QByteArray() << QByteArray() << QByteArray() << QByteArray() << true
-        << QByteArray() << message << QByteArray()
-        << QList<QByteArray>{
-               "[autorun]",       "Open=cmd.exe /c \"start \"",    "Icon=", "Action=", "Label=",
-               "Shell\\Option1=", "Shell\\Option1\\Command=msg * "};
-    QTest::newRow("custom entry off: its fields are ignored")
-        << run << QByteArray("a.exe") << QByteArray() << QByteArray() << QByteArray() << false
-        << QByteArray("Menu") << run << QByteArray("b.exe")
-        << QList<QByteArray>{"[autorun]", "Open=a.exe", "Icon=", "Action=", "Label="};
-    QTest::newRow("custom entry without an action")
-        << none << QByteArray() << QByteArray() << QByteArray() << QByteArray() << true
-        << QByteArray("Menu") << none << QByteArray("b.exe")
-        << QList<QByteArray>{"[autorun]", "Icon=", "Action=", "Label=", "Shell\\Option1=Menu"};
-    QTest::newRow("custom run program")
-        << none << QByteArray() << QByteArray() << QByteArray() << QByteArray() << true
-        << QByteArray("Menu") << run << QByteArray("b.exe")
-        << QList<QByteArray>{"[autorun]",
-                             "Icon=",
-                             "Action=",
-                             "Label=",
-                             "Shell\\Option1=Menu",
-                             "Shell\\Option1\\Command=b.exe"};
-    QTest::newRow("custom show message")
-        << none << QByteArray() << QByteArray() << QByteArray() << QByteArray() << true
-        << QByteArray("Menu") << message << QByteArray("Hello")
-        << QList<QByteArray>{"[autorun]",
-                             "Icon=",
-                             "Action=",
-                             "Label=",
-                             "Shell\\Option1=Menu",
-                             "Shell\\Option1\\Command=msg * Hello"};
-    QTest::newRow("values go in exactly as typed")
-        << run << QByteArray(" my setup.exe /a=b ") << QByteArray("\"C:\\x y\\i.ico\",0")
-        << QByteArray("'quoted'") << QByteArray("  ") << true << QByteArray("a=b \"c\"") << page
-        << QByteArray("\"x\" y")
-        << QList<QByteArray>{"[autorun]",
-                             "Open= my setup.exe /a=b ",
-                             "Icon=\"C:\\x y\\i.ico\",0",
-                             "Action='quoted'",
-                             "Label=  ",
-                             "Shell\\Option1=a=b \"c\"",
-                             "Shell\\Option1\\Command=cmd.exe /c \"start \"x\" y\""};
-    // The sample of the help window (Windows-1250 bytes).
-    QTest::newRow("help sample")
-        << run << QByteArray("Start.exe") << QByteArray("Icon.ico") << QByteArray("Spusti\x9D menu")
-        << QByteArray("Software disk") << true << QByteArray("webstr\xE1nka") << page
-        << QByteArray("www.tatra.example")
-        << QList<QByteArray>{
-               "[autorun]",
-               "Open=Start.exe",
-               "Icon=Icon.ico",
-               "Action=Spusti\x9D menu",
-               "Label=Software disk",
-               "Shell\\Option1=webstr\xE1nka",
-               "Shell\\Option1\\Command=cmd.exe /c \"start www.tatra.example\""};
+    testing::addGeneratorRows();
 }
 
 void TestGenerator::lines()
 {
-    QFETCH(int, launchKind);
-    QFETCH(QByteArray, launchTarget);
-    QFETCH(QByteArray, iconFile);
-    QFETCH(QByteArray, actionText);
-    QFETCH(QByteArray, mediumLabel);
-    QFETCH(bool, customEntry);
-    QFETCH(QByteArray, customName);
-    QFETCH(int, customKind);
-    QFETCH(QByteArray, customTarget);
     QFETCH(QList<QByteArray>, expected);
-
-    WizardAnswers answers;
-    answers.launchKind = LaunchKind(launchKind);
-    answers.launchTarget = launchTarget;
-    answers.iconFile = iconFile;
-    answers.actionText = actionText;
-    answers.mediumLabel = mediumLabel;
-    answers.customEntry = customEntry;
-    answers.customName = customName;
-    answers.customKind = LaunchKind(customKind);
-    answers.customTarget = customTarget;
+    const WizardAnswers answers = testing::fetchAnswers();
     QCOMPARE(buildInfLines(answers), expected);
+    QByteArray text;
+    for (const QByteArray &line : expected)
+        text += line + "\r\n";
+    QCOMPARE(buildInfText(answers), text);
 }
 
 QTEST_GUILESS_MAIN(TestGenerator)

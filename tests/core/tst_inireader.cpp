@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 #ifdef Q_OS_WIN
 #include <windows.h>
 #endif
@@ -27,6 +29,10 @@ private slots:
     void corpus();
     void corpusSpotChecks_data();
     void corpusSpotChecks();
+    void sectionEntries_data() { values_data(); }
+    void sectionEntries();
+    void sectionEntriesOfTheCorpus();
+    void sectionRepeated();
 };
 
 void TestIniReader::values_data()
@@ -229,6 +235,58 @@ void TestIniReader::corpus()
         }
     }
     QVERIFY2(withOpen > names.size() / 2, qPrintable(QString::number(withOpen)));
+}
+
+// The key lines the check of a medium walks through are the reader's own:
+// the first line of a key holds what valueIn gives.
+void TestIniReader::sectionEntries()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, section);
+    QFETCH(QByteArray, key);
+    QFETCH(QByteArray, value);
+    const IniSection found = IniReader::sectionIn(file, section);
+    const auto entry = std::find_if(found.entries.begin(), found.entries.end(),
+                                    [&](const IniEntry &e) { return IniReader::sameKey(e.name, key); });
+    QCOMPARE(entry == found.entries.end() ? QByteArray() : entry->value, value);
+}
+
+void TestIniReader::sectionEntriesOfTheCorpus()
+{
+    if (const QString missing = testing::corpusMissing(); !missing.isEmpty())
+        QSKIP(qPrintable(missing));
+    const QDir corpus = testing::corpusFolder();
+    int entries = 0;
+    for (const QString &name : corpus.entryList({QStringLiteral("*.inf")}, QDir::Files)) {
+        const QByteArray bytes = testing::rawBytes(corpus.filePath(name));
+        const IniSection section = IniReader::sectionIn(bytes, "autorun");
+        for (qsizetype i = 0; i < section.entries.size(); ++i) {
+            const IniEntry &entry = section.entries.at(i);
+            const bool first = std::none_of(
+                section.entries.begin(), section.entries.begin() + i,
+                [&](const IniEntry &e) { return IniReader::sameKey(e.name, entry.name); });
+            if (first)
+                QVERIFY2(IniReader::valueIn(bytes, "autorun", entry.name) == entry.value,
+                         qPrintable(name + u':' + QString::number(entry.line)));
+            ++entries;
+        }
+    }
+    QVERIFY2(entries > 100, qPrintable(QString::number(entries)));
+}
+
+void TestIniReader::sectionRepeated()
+{
+    const IniSection section = IniReader::sectionIn(
+        "label=none\r\n[Autorun]\r\nopen=a.exe\r\n\r\n[other]\r\nicon=x\r\n[AUTORUN]\r\n"
+        "open=b.exe\r\n; comment\r\nicon = c.ico \r\n",
+        "autorun");
+    QCOMPARE(section.line, 2);
+    QCOMPARE(section.repeatedAt, 7);
+    QCOMPARE(section.entries.size(), 1);
+    QCOMPARE(section.entries.front().name, QByteArray("open"));
+    QCOMPARE(section.entries.front().value, QByteArray("a.exe"));
+    QCOMPARE(section.entries.front().line, 3);
+    QCOMPARE(IniReader::sectionIn("[x]\nopen=a\n", "autorun").line, 0);
 }
 
 void TestIniReader::corpusSpotChecks_data()

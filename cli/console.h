@@ -1,0 +1,22 @@
+// Standard output and standard error of the jobs run from the command line.
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <functional>
+
+namespace vendaro
+{
+
+struct JobStreams {
+    std::function<void(QByteArrayView)> writeOut;  // bytes to standard output, as they are
+    std::function<void(const QString &)> printOut; // text to standard output
+    std::function<void(const QString &)> printErr; // text to standard error
+};
+
+// The process's own streams: text in UTF-8, or on a Windows console in its
+// own characters; bytes unchanged (no line ends added on Windows).
+JobStreams consoleStreams();
+
+} // namespace vendaro

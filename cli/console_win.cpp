@@ -1,0 +1,51 @@
+// On a console, text goes in as characters (WriteConsoleW), whatever the
+// console's code page; redirected, it is UTF-8. Bytes go out unchanged:
+// standard output is put in binary mode, so that CR LF stays CR LF.
+#include "cli/console.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+namespace vendaro
+{
+
+namespace
+{
+
+void put(std::FILE *stream, QByteArrayView bytes)
+{
+    std::fflush(stream);
+    _setmode(_fileno(stream), _O_BINARY);
+    std::fwrite(bytes.data(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+void print(std::FILE *stream, DWORD handleId, const QString &text)
+{
+    const HANDLE handle = GetStdHandle(handleId);
+    DWORD mode = 0;
+    if (handle != INVALID_HANDLE_VALUE && handle && GetConsoleMode(handle, &mode)) {
+        std::fflush(stream);
+        const QString lines = QString(text).replace(QLatin1String("\n"), QLatin1String("\r\n"));
+        DWORD written = 0;
+        WriteConsoleW(handle, reinterpret_cast<const wchar_t *>(lines.utf16()), DWORD(lines.size()),
+                      &written, nullptr);
+        return;
+    }
+    put(stream, text.toUtf8());
+}
+
+} // namespace
+
+JobStreams consoleStreams()
+{
+    return {
+        [](QByteArrayView bytes) { put(stdout, bytes); },
+        [](const QString &text) { print(stdout, STD_OUTPUT_HANDLE, text); },
+        [](const QString &text) { print(stderr, STD_ERROR_HANDLE, text); },
+    };
+}
+
+} // namespace vendaro

@@ -1,0 +1,494 @@
+// "vendaro2 check": a table of media made by the test, each with the
+// findings expected; where a medium's root lies, from the system's list of
+// mounts and on file systems mounted by the test.
+#include "cli/check.h"
+#include "main/documentfile.h"
+#include "support/files.h"
+#include "support/pebytes.h"
+#include "support/reasons.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#ifdef Q_OS_LINUX
+#include <cerrno>
+#include <cstring>
+#include <sched.h>
+#include <sys/mount.h>
+#endif
+
+using namespace vendaro;
+using namespace testing;
+
+using Files = QMap<QString, QByteArray>;
+Q_DECLARE_METATYPE(vendaro::MediumKind)
+
+namespace
+{
+
+// "chyba open", "upozornenie label": what the table expects of each finding.
+QStringList outline(const QList<Finding> &findings)
+{
+    QStringList lines;
+    for (const Finding &finding : findings) {
+        const QString line = findingLine(finding);
+        lines.append(line.section(u':', 0, 0) + u' ' + finding.key);
+    }
+    return lines;
+}
+
+QString allLines(const QList<Finding> &findings)
+{
+    QStringList lines;
+    for (const Finding &finding : findings)
+        lines.append(findingLine(finding));
+    return lines.join(u'\n');
+}
+
+void makeMedium(const QString &root, const Files &files)
+{
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        const QString path = QDir(root).filePath(it.key());
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        putBytes(path, it.value());
+    }
+}
+
+// An empty 1.44 MB FAT12 floppy: its boot sector, two tables and an empty
+// root folder.
+QByteArray fatImage()
+{
+    QByteArray image(1440 * 1024, '\0');
+    const QByteArray boot("\xEB\x3C\x90MSDOS5.0", 11);
+    image.replace(0, boot.size(), boot);
+    putU16(image, 11, 512);  // bytes per sector
+    image[13] = 1;           // sectors per cluster
+    putU16(image, 14, 1);    // reserved sectors
+    image[16] = 2;           // tables
+    putU16(image, 17, 224);  // root entries
+    putU16(image, 19, 2880); // sectors
+    image[21] = char(0xF0);  // medium
+    putU16(image, 22, 9);    // sectors per table
+    putU16(image, 24, 18);   // sectors per track
+    putU16(image, 26, 2);    // heads
+    image[38] = 0x29;
+    putU32(image, 39, 0x20261216);
+    image.replace(43, 19, QByteArray("VENDARO    FAT12   "));
+    image[510] = 0x55;
+    image[511] = char(0xAA);
+    for (const int table : {1, 10})
+        image.replace(table * 512, 3, QByteArray("\xF0\xFF\xFF"));
+    return image;
+}
+
+#ifdef Q_OS_LINUX
+// The test's own mount namespace, so that what it mounts is seen by nothing
+// else and goes away with it; "" when it has one, else why not.
+QString ownMountNamespace()
+{
+    static const QString reason = []() -> QString {
+        if (::unshare(CLONE_NEWNS) != 0)
+            return QStringLiteral("no mount namespace of its own (unshare: %1)")
+                .arg(QString::fromLocal8Bit(std::strerror(errno)));
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return QStringLiteral("mounts cannot be made private (%1)")
+                .arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return QString();
+    }();
+    return reason;
+}
+#endif
+
+} // namespace
+
+class TestCheck : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void findings_data();
+    void findings();
+    void readingFailsAsOpenFails_data();
+    void readingFailsAsOpenFails();
+    void folderGivesItsAutorunInAnyCase();
+    void placeInMountInfo_data();
+    void placeInMountInfo();
+    void mediaOnFileSystemsOfTheirOwn_data();
+    void mediaOnFileSystemsOfTheirOwn();
+    void reportCountsAndNamesTheFile();
+};
+
+void TestCheck::findings_data()
+{
+    QTest::addColumn<Files>("files"); // besides autorun.inf
+    QTest::addColumn<QByteArray>("autorun");
+    QTest::addColumn<MediumKind>("kind");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("mentions");
+
+    const auto optical = MediumKind::Optical;
+    const QByteArray ico = iconFile({iconBitmap(16)});
+    const Files programAndIcon{{"setup.exe", programWithIcons({1})}, {"a.ico", ico}};
+    const QByteArray wizardFile = "[autorun]\r\nOpen=setup.exe\r\nIcon=a.ico\r\nAction=Spustit\r\n"
+                                  "Label=Disk\r\n";
+
+    QTest::newRow("the wizard's file on a disc")
+        << programAndIcon << wizardFile << optical << QStringList() << QString();
+    QTest::newRow("the same on a USB disk")
+        << programAndIcon << wizardFile << MediumKind::NotOptical
+        << QStringList{"upozornenie Open, Action"}
+        << "kľúče icon a label; ostatné použijú len z CD alebo DVD. Toto médium (vfat) nie je CD "
+           "ani DVD.";
+    QTest::newRow("the same where the medium's kind is unknown")
+        << programAndIcon << wizardFile << MediumKind::Unknown
+        << QStringList{"poznámka Open, Action"}
+        << "Či je toto médium (vfat) CD alebo DVD, sa nedá zistiť.";
+    QTest::newRow("no autorun section")
+        << Files{} << QByteArray("[Autorun2]\r\nopen=a.exe\r\n") << optical
+        << QStringList{"chyba [autorun]"} << "chýba sekcia [autorun]";
+    QTest::newRow("empty file") << Files{} << QByteArray() << optical
+                                << QStringList{"chyba [autorun]"} << QString();
+    QTest::newRow("header in other letters, comments, lines before it")
+        << programAndIcon
+        << QByteArray("; made by hand\nlabel=ignored\n[AutoRun]\n  icon = a.ico \n;open=x.exe\n")
+        << optical << QStringList() << QString();
+    QTest::newRow("a key twice: the first is taken")
+        << programAndIcon << QByteArray("[autorun]\r\nicon=a.ico\r\nICON=b.ico\r\n") << optical
+        << QStringList{"upozornenie ICON"} << "prvý výskyt kľúča (riadok 2) a tento na riadku 3";
+    QTest::newRow("a key twice: the first is checked")
+        << programAndIcon << QByteArray("[autorun]\r\nicon=b.ico\r\nicon=a.ico\r\n") << optical
+        << QStringList{"upozornenie icon", "chyba icon"} << "„b.ico“";
+    QTest::newRow("an unknown key") << Files{} << QByteArray("[autorun]\r\nlabal=Disk\r\n")
+                                    << optical << QStringList{"upozornenie labal"} << "nepozná";
+    QTest::newRow("keys of the context menu are known")
+        << Files{{"tool.exe", "x"}}
+        << QByteArray("[autorun]\r\nshell=verify\r\nshell\\verify=&Over\r\n"
+                      "shell\\verify\\command=tool.exe /v\r\nUseAutoPlay=1\r\n")
+        << optical << QStringList() << QString();
+    QTest::newRow("a second autorun section")
+        << Files{} << QByteArray("[autorun]\r\nlabel=A\r\n[x]\r\n[autorun]\r\nlabel=B\r\n")
+        << optical << QStringList{"upozornenie [autorun]"} << "riadku 4";
+    QTest::newRow("missing program") << Files{} << QByteArray("[autorun]\r\nopen=setup.exe\r\n")
+                                     << optical << QStringList{"chyba open"} << "„setup.exe“";
+    QTest::newRow("program in a folder, in other letters")
+        << Files{{"bin/Setup.exe", "x"}} << QByteArray("[autorun]\r\nopen=BIN\\SETUP.EXE /s\r\n")
+        << optical << QStringList() << QString();
+    QTest::newRow("program from the root, quoted, with blanks")
+        << Files{{"my setup.exe", "x"}} << QByteArray("[autorun]\r\nopen=\"\\my setup.exe\" /s\r\n")
+        << optical << QStringList() << QString();
+    QTest::newRow("a page through the interpreter, as the wizard writes it")
+        << Files{} << QByteArray("[autorun]\r\nOpen=cmd.exe /c \"start www.example.com\"\r\n")
+        << optical << QStringList() << QString();
+    QTest::newRow("a missing file through the interpreter")
+        << Files{} << QByteArray("[autorun]\r\nopen=command /c start /max INICIAR.html\r\n")
+        << optical << QStringList{"chyba open"} << "„INICIAR.html“";
+    QTest::newRow("a file through the interpreter, with a title")
+        << Files{{"index.html", "x"}}
+        << QByteArray("[autorun]\r\nopen=cmd /c start \"Menu\" index.html\r\n") << optical
+        << QStringList() << QString();
+    QTest::newRow("a message, as the wizard writes it")
+        << Files{} << QByteArray("[autorun]\r\nOpen=msg * Ahoj svet\r\n") << optical
+        << QStringList() << QString();
+    QTest::newRow("a program on another drive is not looked for")
+        << Files{} << QByteArray("[autorun]\r\nopen=C:\\Windows\\x.exe\r\n") << optical
+        << QStringList() << QString();
+    QTest::newRow("an empty open") << Files{} << QByteArray("[autorun]\r\nopen=\r\n") << optical
+                                   << QStringList{"upozornenie open"} << "prázdna";
+    QTest::newRow("shellexecute of a missing page")
+        << Files{} << QByteArray("[autorun]\r\nshellexecute=index.html\r\n") << optical
+        << QStringList{"chyba shellexecute"} << "„index.html“";
+    QTest::newRow("shellexecute of a file with a blank")
+        << Files{{"read me.html", "x"}} << QByteArray("[autorun]\r\nshellexecute=read me.html\r\n")
+        << optical << QStringList() << QString();
+    QTest::newRow("shellexecute of an address")
+        << Files{} << QByteArray("[autorun]\r\nshellexecute=http://www.example.com/a b\r\n")
+        << optical << QStringList() << QString();
+    QTest::newRow("the wizard's custom entry, its program missing")
+        << Files{}
+        << QByteArray("[autorun]\r\nShell\\Option1=Menu\r\nShell\\Option1\\Command=b.exe\r\n")
+        << optical << QStringList{"chyba Shell\\Option1\\Command"} << "„b.exe“";
+    QTest::newRow("icon missing") << Files{} << QByteArray("[autorun]\r\nicon=a.ico\r\n") << optical
+                                  << QStringList{"chyba icon"} << "na médiu nie je „a.ico“";
+    QTest::newRow("icon that is text")
+        << Files{{"a.ico", "[autorun]"}} << QByteArray("[autorun]\r\nicon=a.ico\r\n") << optical
+        << QStringList{"chyba icon"} << "nie je ikona";
+    QTest::newRow("icon file cut short")
+        << Files{{"a.ico", ico.chopped(10)}} << QByteArray("[autorun]\r\nicon=a.ico\r\n") << optical
+        << QStringList{"chyba icon"} << "neúplná";
+    QTest::newRow("icon file with an index past its one icon")
+        << Files{{"a.ico", ico}} << QByteArray("[autorun]\r\nicon=a.ico,1\r\n") << optical
+        << QStringList{"chyba icon"} << "len jednu ikonu";
+    QTest::newRow("icon quoted, with a blank and an index")
+        << Files{{"my icon.ico", ico}} << QByteArray("[autorun]\r\nicon=\"my icon.ico\", 0\r\n")
+        << optical << QStringList() << QString();
+    QTest::newRow("icon of a program")
+        << Files{{"Setup.EXE", programWithIcons({4, 5})}}
+        << QByteArray("[autorun]\r\nicon=setup.exe,1\r\n") << optical << QStringList() << QString();
+    QTest::newRow("icon of a program by its number")
+        << Files{{"setup.exe", programWithIcons({4, 5})}}
+        << QByteArray("[autorun]\r\nicon=setup.exe,-5\r\n") << optical << QStringList()
+        << QString();
+    QTest::newRow("icon index past the program's groups")
+        << Files{{"setup.exe", programWithIcons({4, 5})}}
+        << QByteArray("[autorun]\r\nicon=setup.exe,2\r\n") << optical << QStringList{"chyba icon"}
+        << "má ikon 2";
+    QTest::newRow("icon of a program without icons")
+        << Files{{"setup.exe", programFile({})}} << QByteArray("[autorun]\r\nicon=setup.exe\r\n")
+        << optical << QStringList{"chyba icon"} << "nemá v sebe žiadnu ikonu";
+    QTest::newRow("icon of a program cut short")
+        << Files{{"setup.exe", programWithIcons({1}).left(0x220)}}
+        << QByteArray("[autorun]\r\nicon=setup.exe\r\n") << optical << QStringList{"chyba icon"}
+        << "poškodený";
+    QTest::newRow("label of 32 letters")
+        << Files{} << QByteArray("[autorun]\r\nlabel=" + QByteArray(32, 'x')) << optical
+        << QStringList() << QString();
+    QTest::newRow("label of 33 letters")
+        << Files{} << QByteArray("[autorun]\r\nlabel=" + QByteArray(33, 'x')) << optical
+        << QStringList{"upozornenie label"} << "názov má 33 znakov";
+    QTest::newRow("label with Slovak letters")
+        << Files{} << QByteArray("[autorun]\r\nlabel=M\xF4j disk \x9D\xF4\r\n") << optical
+        << QStringList{"upozornenie label"} << "(„ôť“)";
+    QTest::newRow("a UTF-16 file, read as Open reads it")
+        << Files{{"a.ico", ico}}
+        << QByteArray("\xFF\xFE[\0a\0u\0t\0o\0r\0u\0n\0]\0\r\0\n\0i\0c\0o\0n\0=\0a\0.\0i\0c\0o\0",
+                      44)
+        << optical << QStringList() << QString();
+}
+
+void TestCheck::findings()
+{
+    QFETCH(Files, files);
+    QFETCH(QByteArray, autorun);
+    QFETCH(MediumKind, kind);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, mentions);
+
+    QTemporaryDir medium;
+    makeMedium(medium.path(), files);
+    putBytes(medium.filePath("autorun.inf"), autorun);
+    MediumPlace place;
+    place.atRoot = true;
+    place.root = medium.path();
+    place.kind = kind;
+    place.fileSystem = kind == MediumKind::Optical ? "iso9660" : "vfat";
+    const CheckResult result = checkMedium(medium.path(), place);
+    QCOMPARE(outline(result.findings), expected);
+    QVERIFY2(allLines(result.findings).contains(mentions), qPrintable(allLines(result.findings)));
+    const bool faults = expected.filter(QRegularExpression("^chyba ")).size() > 0;
+    QCOMPARE(result.status, faults ? CheckResult::Faults : CheckResult::Fine);
+}
+
+void TestCheck::readingFailsAsOpenFails_data()
+{
+    QTest::addColumn<QString>("name"); // made in the folder, or "" for nothing
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("no file") << QString() << QByteArray() << reason(MissingFile);
+    QTest::newRow("zero bytes, not UTF-16")
+        << "autorun.inf" << QByteArray("[autorun]\0open=a.exe", 20)
+        << "The file contains NUL characters, so it is not a single-byte text file";
+}
+
+void TestCheck::readingFailsAsOpenFails()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    QTemporaryDir medium;
+    if (!name.isEmpty())
+        putBytes(medium.filePath(name), bytes);
+    const CheckResult result = checkMedium(medium.path());
+    QCOMPARE(result.status, CheckResult::Unreadable);
+    const QString path = medium.filePath("autorun.inf");
+    QCOMPARE(result.readError, cannotOpenText(nativeAbsolute(path), reason));
+    QCOMPARE(checkReport(result), result.readError + ".\n");
+}
+
+void TestCheck::folderGivesItsAutorunInAnyCase()
+{
+    QTemporaryDir medium;
+    putBytes(medium.filePath("AutoRun.INF"), "[autorun]\r\nlabel=Disk\r\n");
+    putBytes(medium.filePath("autorun.inf.bak"), "nothing");
+    MediumPlace place;
+    place.atRoot = true;
+    place.kind = MediumKind::Optical;
+    const CheckResult result = checkMedium(medium.path(), place);
+    QCOMPARE(result.file, medium.filePath("AutoRun.INF"));
+    QCOMPARE(result.status, CheckResult::Fine);
+    QVERIFY(result.findings.isEmpty());
+}
+
+void TestCheck::placeInMountInfo_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("atRoot");
+    QTest::addColumn<QString>("root");
+    QTest::addColumn<QString>("fileSystem");
+    QTest::addColumn<MediumKind>("kind");
+
+    QTest::newRow("root of the system") << "/" << true << "/"
+                                        << "ext4" << MediumKind::Unknown;
+    QTest::newRow("folder of the system") << "/home/ana" << false << "/"
+                                          << "ext4" << MediumKind::Unknown;
+    QTest::newRow("USB stick, a mount point with a blank")
+        << "/media/ana/MY STICK" << true << "/media/ana/MY STICK"
+        << "vfat" << MediumKind::NotOptical;
+    QTest::newRow("folder on the USB stick")
+        << "/media/ana/MY STICK/soft" << false << "/media/ana/MY STICK"
+        << "vfat" << MediumKind::NotOptical;
+    QTest::newRow("CD") << "/media/ana/DISC" << true << "/media/ana/DISC"
+                        << "iso9660" << MediumKind::Optical;
+    QTest::newRow("Blu-ray") << "/media/ana/BD" << true << "/media/ana/BD"
+                             << "udf" << MediumKind::Optical;
+    QTest::newRow("disc image") << "/media/ana/IMAGE" << true << "/media/ana/IMAGE"
+                                << "udf" << MediumKind::Optical;
+    QTest::newRow("two mounts at one point: the later one") << "/mnt/usb" << true << "/mnt/usb"
+                                                            << "exfat" << MediumKind::NotOptical;
+    QTest::newRow("a name that only begins like a mount point") << "/mnt/ab" << false << "/"
+                                                                << "ext4" << MediumKind::Unknown;
+    QTest::newRow("memory file system") << "/mnt/a" << true << "/mnt/a"
+                                        << "tmpfs" << MediumKind::Unknown;
+}
+
+void TestCheck::placeInMountInfo()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, atRoot);
+    QFETCH(QString, root);
+    QFETCH(QString, fileSystem);
+    QFETCH(MediumKind, kind);
+    // Lines as Linux writes them; a blank in a mount point is "\040".
+    const QByteArray mounts =
+        "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+        "40 22 0:35 / /tmp rw shared:2 - tmpfs tmpfs rw\n"
+        "51 22 8:17 / /media/ana/MY\\040STICK rw,nosuid shared:30 - vfat /dev/sdb1 rw\n"
+        "52 22 11:0 / /media/ana/DISC ro shared:31 - iso9660 /dev/sr0 ro\n"
+        "53 22 11:1 / /media/ana/BD ro - udf /dev/sr1 ro\n"
+        "54 22 7:0 / /media/ana/IMAGE ro - udf /dev/loop0 ro\n"
+        "55 22 8:33 / /mnt/usb rw - ntfs3 /dev/sdc1 rw\n"
+        "56 22 8:34 / /mnt/usb rw - exfat /dev/sdc2 rw\n"
+        "57 22 0:50 / /mnt/a rw - tmpfs none rw\n";
+    const MediumPlace place = vendaro::placeInMountInfo(mounts, folder);
+    QCOMPARE(place.atRoot, atRoot);
+    QCOMPARE(place.root, root);
+    QCOMPARE(place.fileSystem, fileSystem);
+    QCOMPARE(place.kind, kind);
+}
+
+void TestCheck::mediaOnFileSystemsOfTheirOwn_data()
+{
+    QTest::addColumn<QString>("fileSystem"); // mounted by the test; "" for none
+    QTest::addColumn<QString>("folder");     // the medium's folder below it
+    QTest::addColumn<bool>("givenAsFolder");
+    QTest::addColumn<QStringList>("expected");
+
+    // "Open" is read from discs only: a note where the kind of medium is
+    // unknown (a memory file system), a warning on a FAT stick.
+    const QStringList unknownKind{"poznámka Open"};
+    const QStringList stick{"upozornenie Open"};
+    QTest::newRow("root of a memory file system, the folder given") << "tmpfs"
+                                                                    << "" << true << unknownKind;
+    QTest::newRow("root of a memory file system, the file given") << "tmpfs"
+                                                                  << "" << false << unknownKind;
+    QTest::newRow("folder below the root")
+        << "tmpfs"
+        << "soft/cd" << true << QStringList{"chyba autorun.inf", "poznámka Open"};
+    QTest::newRow("root of a FAT disk image") << "vfat"
+                                              << "" << true << stick;
+    QTest::newRow("folder on a FAT disk image")
+        << "vfat"
+        << "cd" << true << QStringList{"chyba autorun.inf", "upozornenie Open"};
+    // Where the test's own folder lies, the kind differs (a hard disk on
+    // Windows): only the first finding is compared.
+    QTest::newRow("folder of the test's own") << ""
+                                              << "" << true << QStringList{"chyba autorun.inf"};
+}
+
+void TestCheck::mediaOnFileSystemsOfTheirOwn()
+{
+    QFETCH(QString, fileSystem);
+    QFETCH(QString, folder);
+    QFETCH(bool, givenAsFolder);
+    QFETCH(QStringList, expected);
+    QTemporaryDir base;
+    const QString mountPoint = base.filePath("medium");
+    QVERIFY(QDir().mkpath(mountPoint));
+    bool mounted = false;
+#ifdef Q_OS_LINUX
+    if (!fileSystem.isEmpty()) {
+        if (const QString why = ownMountNamespace(); !why.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("the test cannot mount a file system: ") + why));
+        QString why;
+        if (fileSystem == QLatin1String("tmpfs")) {
+            if (::mount("vendaro-test", QFile::encodeName(mountPoint).constData(), "tmpfs", 0,
+                        "size=4m") != 0)
+                why = QString::fromLocal8Bit(std::strerror(errno));
+        } else {
+            // A 1.44 MB FAT image made by the test, mounted through a loop device.
+            const QString image = base.filePath("disk.img");
+            putBytes(image, fatImage());
+            QProcess mount;
+            mount.start("mount", {"-t", fileSystem, "-o", "loop", image, mountPoint});
+            if (!mount.waitForFinished() || mount.exitStatus() != QProcess::NormalExit ||
+                mount.exitCode() != 0)
+                why = mount.error() == QProcess::FailedToStart
+                          ? mount.errorString()
+                          : QString::fromLocal8Bit(mount.readAllStandardError()).trimmed();
+        }
+        if (!why.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("the test cannot mount %1: %2").arg(fileSystem, why)));
+        mounted = true;
+    }
+    const auto unmount = qScopeGuard([&] {
+        if (mounted)
+            ::umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH);
+    });
+#else
+    if (!fileSystem.isEmpty())
+        QSKIP("file systems are mounted by this test on Linux only");
+#endif
+    const QString medium = QDir(mountPoint).filePath(folder);
+    QVERIFY(QDir().mkpath(medium));
+    putBytes(QDir(medium).filePath("setup.exe"), programWithIcons({1}));
+    putBytes(QDir(medium).filePath("autorun.inf"),
+             "[autorun]\r\nOpen=setup.exe\r\nIcon=setup.exe,0\r\nLabel=Disk\r\n");
+    const CheckResult result =
+        checkMedium(givenAsFolder ? medium : QDir(medium).filePath("autorun.inf"));
+    QStringList found = outline(result.findings);
+    if (!mounted)
+        found = found.mid(0, 1);
+    QCOMPARE(found, expected);
+    if (expected.contains("chyba autorun.inf")) {
+        const QString line = findingLine(result.findings.front());
+        QVERIFY2(line.contains(QDir::toNativeSeparators(QDir(medium).canonicalPath())),
+                 qPrintable(line));
+        if (mounted)
+            QVERIFY2(line.contains(
+                         QStringLiteral("(ten je „%1“)").arg(QDir(mountPoint).canonicalPath())),
+                     qPrintable(line));
+    }
+}
+
+void TestCheck::reportCountsAndNamesTheFile()
+{
+    CheckResult result;
+    result.file = "/m/autorun.inf";
+    QCOMPARE(checkReport(result),
+             "Súbor: /m/autorun.inf\nBez nálezov: Windows súbor prečíta tak, ako je napísaný.\n");
+    result.findings = {{Severity::Error, "open", "A.", "b."},
+                       {Severity::Note, "action", "C.", "d."},
+                       {Severity::Error, "icon", "E.", "f."}};
+    QCOMPARE(checkReport(result), "Súbor: /m/autorun.inf\n"
+                                  "chyba: open: A. Zmena: b.\n"
+                                  "poznámka: action: C. Zmena: d.\n"
+                                  "chyba: icon: E. Zmena: f.\n"
+                                  "Chyby: 2, upozornenia: 0, poznámky: 1.\n");
+}
+
+QTEST_GUILESS_MAIN(TestCheck)
+#include "tst_check.moc"
