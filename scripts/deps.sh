@@ -9,6 +9,7 @@ packages=(
     dpkg-dev desktop-file-utils appstream libglib2.0-bin
     xvfb xauth xdotool x11-utils openbox wmctrl xclip imagemagick
     clang libclang-rt-14-dev libbenchmark-dev
+    libxcb1-dev
 )
 
 missing=()

@@ -11,6 +11,7 @@ xvfb_pid=""
 wm_pid=""
 app_pid=""
 program_log=""
+program_env=() # further variables for the program, NAME=value
 quitting=no
 limit=${limit:-120}
 
@@ -144,11 +145,12 @@ start_program() {
     : >"$program_log"
     (
         cd "$folder/files" || exit 1
-        # Qt's own file dialog, a private runtime folder for the temporary
-        # file, settings kept away from the user's.
+        # Qt's own file dialog unless program_env names another, a private
+        # runtime folder for the temporary file, settings kept away from the
+        # user's.
         exec env -u QT_QPA_PLATFORMTHEME -u XDG_CURRENT_DESKTOP PATH="$folder/bin:$PATH" \
             QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$folder/runtime" XDG_CONFIG_HOME="$folder/config" \
-            HOME="$folder" LC_ALL=C.UTF-8 "$program" "$@"
+            HOME="$folder" LC_ALL=C.UTF-8 "${program_env[@]}" "$program" "$@"
     ) >"$program_log" 2>&1 &
     app_pid=$!
 }

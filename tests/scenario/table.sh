@@ -6,6 +6,9 @@
 # names of the rows to run (all when none). Before each row the runner calls
 # before_row when the script defines it.
 
+# A failure inside a command substitution ends the script too.
+shopt -s inherit_errexit
+
 here=$(dirname "${BASH_SOURCE[0]}")
 # shellcheck source=../common/desktop.sh
 source "$here/../common/desktop.sh"
