@@ -10,6 +10,7 @@ packages=(
     xvfb xauth xdotool x11-utils openbox wmctrl xclip imagemagick
     clang libclang-rt-14-dev libbenchmark-dev
     libxcb1-dev
+    xfwm4 metacity dbus qt6-gtk-platformtheme
 )
 
 missing=()

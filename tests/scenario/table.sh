@@ -20,7 +20,11 @@ row_limit=${VENDARO_ROW_LIMIT:-60} # seconds for one row
 # The window manager's command line (VENDARO_WM tries another) and the
 # tools every table drives the desktop with.
 wm=${VENDARO_WM:-openbox}
-require_tools Xvfb xdotool xprop xwininfo xclip wmctrl import convert compare "${wm%% *}"
+wm_tools=()
+for word in $wm; do
+    [ "${word#-}" != "$word" ] || wm_tools+=("$word") # the programs, not their options
+done
+require_tools Xvfb xdotool xprop xwininfo xclip wmctrl import convert compare "${wm_tools[@]}"
 
 keys() {
     xdotool key --delay 40 "$@"

@@ -127,14 +127,43 @@ row_save_dialog_takes_no_access_keys() {
     quit_program
 }
 
+# True when the window manager offers to minimise the window. xfwm4 offers
+# it for no modal window (its policy: a modal window goes with its owner).
+can_minimise() {
+    xprop -id "$1" _NET_WM_ALLOWED_ACTIONS | grep -q _NET_WM_ACTION_MINIMIZE
+}
+
+# Asks the window manager to minimise window $1 until windows $2... are
+# minimised: xfwm4 at times lets the first request of a freshly opened
+# program pass without acting on it.
+minimised_through() {
+    local through=$1
+    shift
+    none_viewable "$@" && return 0
+    if [ "$SECONDS" -ge "$next_request" ]; then
+        xdotool windowminimize "$through"
+        next_request=$((SECONDS + 2))
+    fi
+    return 1
+}
+
 # Minimises the program through window $1, restores it from the main
 # window's task-bar button and checks that the windows given come back with
-# window $2 active.
+# window $2 active. Where the window manager does not offer to minimise
+# window $1, the request changes nothing: the program stays as it was, with
+# window $2 active, and is minimised through the main window instead.
 minimise_and_restore() {
     local through=$1 modal=$2
     shift 2
-    xdotool windowminimize "$through"
-    wait_until "every window to be minimised" none_viewable "$main" "$modal" "$@"
+    if ! can_minimise "$through"; then
+        echo "  $(xdotool getwindowname "$through") cannot be minimised here: minimised through the main window" >&2
+        xdotool windowminimize "$through"
+        all_viewable "$main" "$modal" "$@" || fail "the refused minimise hid a window"
+        active "$modal"
+        through=$main
+    fi
+    next_request=0
+    wait_until "every window to be minimised" minimised_through "$through" "$main" "$modal" "$@"
     wmctrl -i -a "$main"
     wait_until "every window to come back" all_viewable "$main" "$modal" "$@"
     active "$modal"
@@ -585,8 +614,8 @@ close_while_minimised() {
     local title=$1 close_keys=$2 id
     shift 3
     id=$(opened_by_keys "$title" "$@")
-    xdotool windowminimize "$main"
-    wait_until "every window to be minimised" none_viewable "$main" "$id"
+    next_request=0
+    wait_until "every window to be minimised" minimised_through "$main" "$main" "$id"
     wmctrl -i -c "$id"
     wait_until "window $id to close" not_managed "$id"
     wmctrl -i -a "$main"
