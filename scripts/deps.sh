@@ -11,6 +11,7 @@ packages=(
     clang libclang-rt-14-dev libbenchmark-dev
     libxcb1-dev
     xfwm4 metacity dbus qt6-gtk-platformtheme
+    weston xwayland qt6-wayland
 )
 
 missing=()

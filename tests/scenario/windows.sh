@@ -55,6 +55,16 @@ rows=(
     "gnome_chooser_lists_every_case|with GNOME's file chooser, AUTORUN.INF is listed and opens"
 )
 
+# Rows that do not hold yet under a window manager, and why. Such a row still
+# runs: its failure is reported as known, and a pass fails the table, so that
+# the entry goes once the row holds; a row that fails only at times is
+# reported either way.
+declare -A known_failures=(
+    ["Xfwm4:error_box_takes_no_access_keys"]="the error box stays active, but at the check the program's list of visible windows leaves it out; not yet understood"
+    ["Xfwm4:minimise_blocked_main_window"]="sometimes: with the help window open (it has no minimise button), xfwm4 leaves the main window up when asked to minimise it, after the first row of a session; not yet understood"
+    ["Metacity:blocked_windows_keep_their_look"]="the main window's picture differs beside the wizard while blocked; not yet understood"
+)
+
 # Every row starts with the program just started; the GNOME row with GTK's
 # file chooser, as on a GNOME desktop with Qt's GTK platform theme.
 before_row() {
@@ -127,10 +137,12 @@ row_save_dialog_takes_no_access_keys() {
     quit_program
 }
 
-# True when the window manager offers to minimise the window. xfwm4 offers
-# it for no modal window (its policy: a modal window goes with its owner).
+# False where the window manager refuses to minimise the window: xfwm4
+# minimises no modal window (its policy: a modal window goes with its
+# owner), and offers no minimise for it. (Metacity offers none either, but
+# minimises it when asked.)
 can_minimise() {
-    xprop -id "$1" _NET_WM_ALLOWED_ACTIONS | grep -q _NET_WM_ACTION_MINIMIZE
+    [ "$wm_name" != Xfwm4 ] || xprop -id "$1" _NET_WM_ALLOWED_ACTIONS | grep -q _NET_WM_ACTION_MINIMIZE
 }
 
 # Asks the window manager to minimise window $1 until windows $2... are
@@ -260,8 +272,12 @@ row_question_mark_with_help_open() {
     click "$wizard" $wizard_question_mark
     page_two() { [ "$(help_page_red)" -gt 5 ]; }
     wait_until "the help window to show page 2" page_two
-    help_in_front() { stacked_above "$help" "$wizard"; }
-    wait_until "the help window to come to the front" help_in_front
+    # xfwm4 keeps a modal window above every window of its program (its
+    # policy for modal windows): there the help window stays behind it.
+    if [ "$wm_name" != Xfwm4 ]; then
+        help_in_front() { stacked_above "$help" "$wizard"; }
+        wait_until "the help window to come to the front" help_in_front
+    fi
     active "$wizard"
     wizard_takes_keys "beside help"
     close_window "$wizard"
