@@ -100,7 +100,8 @@ public:
     {
         auto *x11 =
             qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-        if (!x11)
+        // The offscreen platform answers too, without a connection.
+        if (!x11 || !x11->connection())
             return nullptr;
         static QPointer<X11Link> link;
         if (!link)
