@@ -119,7 +119,7 @@ public:
         const auto *client = static_cast<const xcb_client_message_event_t *>(message);
         if (client->format == 32 && client->type == m_protocols &&
             client->data.data32[0] == m_deleteWindow) {
-            m_closeTime = m_lastCloseTime = client->data.data32[1];
+            m_closeTime = client->data.data32[1];
         }
         return false;
     }
@@ -134,7 +134,8 @@ public:
     // and metacity refuse such a request.
     bool activateAfterClose(QWidget *window)
     {
-        if (std::exchange(m_closeTime, XCB_CURRENT_TIME) == XCB_CURRENT_TIME)
+        const xcb_timestamp_t time = std::exchange(m_closeTime, XCB_CURRENT_TIME);
+        if (time == XCB_CURRENT_TIME)
             return false;
         const xcb_window_t id = window->windowHandle()->winId();
         xcb_query_tree_reply_t *tree =
@@ -147,7 +148,7 @@ public:
         event.window = id;
         event.type = m_activeWindow;
         event.data.data32[0] = 1; // from an application
-        event.data.data32[1] = m_lastCloseTime;
+        event.data.data32[1] = time;
         event.data.data32[2] = XCB_WINDOW_NONE;
         xcb_send_event(m_connection, 0, tree->root,
                        XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
@@ -199,7 +200,6 @@ private:
     xcb_connection_t *m_connection;
     xcb_atom_t m_protocols, m_deleteWindow, m_activeWindow, m_wmState, m_shaded;
     xcb_timestamp_t m_closeTime = XCB_CURRENT_TIME; // since forgetClose()
-    xcb_timestamp_t m_lastCloseTime = XCB_CURRENT_TIME;
 };
 #endif
 

@@ -144,7 +144,7 @@ start_program() {
     program=$(realpath "$1")
     shift 2
     mkdir -p "$folder"
-    mkdir -m 700 "$folder/runtime" "$folder/config" "$folder/files" "$folder/bin"
+    mkdir -p -m 700 "$folder/runtime" "$folder/config" "$folder/files" "$folder/bin"
     printf '#!/bin/sh\nprintf "%%s\\n" "$*" >>"%s/opened.log"\n' "$folder" >"$folder/bin/xdg-open"
     chmod +x "$folder/bin/xdg-open"
     program_log="$folder/program.log"

@@ -69,7 +69,13 @@ declare -A known_failures=(
 # file chooser, as on a GNOME desktop with Qt's GTK platform theme.
 before_row() {
     case $name in
-    gnome_*) program_env=(QT_QPA_PLATFORMTHEME=gtk3 XDG_CURRENT_DESKTOP=GNOME) ;;
+    gnome_*)
+        program_env=(QT_QPA_PLATFORMTHEME=gtk3 XDG_CURRENT_DESKTOP=GNOME)
+        # A caret that does not blink, so that a still picture means a
+        # chooser at rest.
+        mkdir -p -m 700 "$folder/config/gtk-3.0"
+        printf '[Settings]\ngtk-cursor-blink=false\n' >"$folder/config/gtk-3.0/settings.ini"
+        ;;
     *) program_env=() ;;
     esac
     start_main
@@ -137,10 +143,10 @@ row_save_dialog_takes_no_access_keys() {
     quit_program
 }
 
-# False where the window manager refuses to minimise the window: xfwm4
-# minimises no modal window (its policy: a modal window goes with its
-# owner), and offers no minimise for it. (Metacity offers none either, but
-# minimises it when asked.)
+# False where the window manager may refuse to minimise the window: xfwm4
+# offers no minimise for a modal window (its policy: a modal window goes
+# with its owner). (Metacity offers none either, but minimises it when
+# asked.)
 can_minimise() {
     [ "$wm_name" != Xfwm4 ] || xprop -id "$1" _NET_WM_ALLOWED_ACTIONS | grep -q _NET_WM_ACTION_MINIMIZE
 }
@@ -168,11 +174,19 @@ minimise_and_restore() {
     local through=$1 modal=$2
     shift 2
     if ! can_minimise "$through"; then
-        echo "  $(xdotool getwindowname "$through") cannot be minimised here: minimised through the main window" >&2
+        # xfwm4 mostly refuses the request, but not always: what it did is
+        # known only after a while, the one wait here that ends on time.
         xdotool windowminimize "$through"
-        all_viewable "$main" "$modal" "$@" || fail "the refused minimise hid a window"
-        active "$modal"
-        through=$main
+        local end=$((SECONDS + 3))
+        until none_viewable "$main" "$modal" "$@" || [ "$SECONDS" -ge "$end" ]; do
+            sleep 0.1
+        done
+        if ! none_viewable "$main" "$modal" "$@"; then
+            echo "  $(xdotool getwindowname "$through"): not minimised by $wm_name; minimised through the main window" >&2
+            all_viewable "$main" "$modal" "$@" || fail "the refused minimise hid a window"
+            active "$modal"
+            through=$main
+        fi
     fi
     next_request=0
     wait_until "every window to be minimised" minimised_through "$through" "$main" "$modal" "$@"
@@ -736,15 +750,32 @@ row_help_from_question_mark_centred() {
     quit_program
 }
 
+# Waits until the window's picture stands still.
+last_picture=""
+picture_same() {
+    local now
+    now=$(import -window "$1" rgb:- 2>/dev/null | md5sum)
+    [ "$now" = "$last_picture" ] && return 0
+    last_picture=$now
+    return 1
+}
+picture_settled() {
+    last_picture=""
+    wait_until "window $1's picture to stand still" picture_same "$1"
+    wait_until "window $1's picture to stand still" picture_same "$1"
+}
+
 row_gnome_chooser_lists_every_case() {
     printf '[autorun]\r\nopen=upper.exe\r\n' >"$folder/files/AUTORUN.INF"
     local dialog
     dialog=$(opened_by_keys "$open_dialog_title" ctrl+o)
-    # The chooser's location field takes the folder; the first file listed
-    # there is chosen and opened.
+    # The chooser's location field takes the folder; once the chooser has
+    # listed it (its picture stands still), the first file listed there is
+    # chosen and opened.
     keys ctrl+l
     type_text "$folder/files/"
     keys Return
+    picture_settled "$dialog"
     keys Tab Down
     close_by_keys "$dialog" Return
     active "$main"
