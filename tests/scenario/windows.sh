@@ -61,7 +61,8 @@ rows=(
 # reported either way.
 declare -A known_failures=(
     ["Xfwm4:error_box_takes_no_access_keys"]="the error box stays active, but at the check the program's list of visible windows leaves it out; not yet understood"
-    ["Xfwm4:minimise_blocked_main_window"]="sometimes: with the help window open (it has no minimise button), xfwm4 leaves the main window up when asked to minimise it, after the first row of a session; not yet understood"
+    ["Xfwm4:minimise_blocked_main_window"]="sometimes: with the help window open beside the wizard (the help window has no minimise button), the program is not minimised through the main window; suspected: xfwm4 gives the focus to the help window, Qt passes it on to the wizard, and xfwm4 takes that for a restore; not proven"
+    ["Xfwm4:minimise_wizard_by_its_own_button"]="sometimes: as minimise_blocked_main_window, with which it ends"
     ["Metacity:blocked_windows_keep_their_look"]="the main window's picture differs beside the wizard while blocked; not yet understood"
 )
 
