@@ -357,6 +357,7 @@ run_table() {
     start_desktop "$wm" 1280x1024
     read_wm_name
     echo "Window manager: $wm_name ($wm)"
+    declare -p known_failures >/dev/null 2>&1 || declare -gA known_failures=()
 
     local passed=0 failed=0 known_failed=0 failures=() entry name status known
     for entry in "${rows[@]}"; do
