@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -37,6 +38,29 @@ QStringList rawArguments(int argc, char *argv[])
     return arguments;
 }
 
+// On a Wayland session the program runs on the session's X server
+// (XWayland) unless the user names a platform (QT_QPA_PLATFORM or
+// -platform): on Wayland the compositor alone places, minimises and
+// activates windows, so the program could not keep its windows together.
+// True when it chose X; the choice is not passed on to programs it starts.
+bool chooseXOnWayland([[maybe_unused]] int argc, [[maybe_unused]] char *argv[])
+{
+#if defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD)
+    const auto set = [](const char *name) {
+        const char *value = std::getenv(name);
+        return value && *value;
+    };
+    if (!set("WAYLAND_DISPLAY") || !set("DISPLAY") || set("QT_QPA_PLATFORM"))
+        return false;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            return false;
+    return setenv("QT_QPA_PLATFORM", "xcb", 1) == 0;
+#else
+    return false;
+#endif
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -51,7 +75,10 @@ int main(int argc, char *argv[])
                    stderr);
         return 1;
     }
+    const bool xChosen = chooseXOnWayland(argc, argv);
     QApplication app(argc, argv);
+    if (xChosen)
+        qunsetenv("QT_QPA_PLATFORM");
     vendaro::startProgram(QApplication::arguments());
     const int result = app.exec();
     vendaro::endProgram();

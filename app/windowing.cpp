@@ -5,10 +5,21 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#if VENDARO_X11
+#include <QAbstractNativeEventFilter>
+#include <QGuiApplication>
+#include <xcb/xcb.h>
+#endif
 
 namespace vendaro
 {
@@ -71,6 +82,155 @@ QWindow *windowHandleOf(QWidget *window)
     if (!window->windowHandle())
         window->winId();
     return window->windowHandle();
+}
+
+// ---- The X window system ------------------------------------------------------------
+
+#if VENDARO_X11
+// What the program learns from X beyond what Qt passes on: when the window
+// manager closes a window at the user's word (its close box, its close key),
+// the time of that action, which the activation of the next window needs to
+// pass the focus-stealing prevention of xfwm4 and metacity; and whether a
+// window is rolled up (shaded), which some window managers mark as hidden.
+class X11Link : public QObject, public QAbstractNativeEventFilter
+{
+public:
+    // The running application's link, or none when it does not run on X.
+    static X11Link *get()
+    {
+        auto *x11 =
+            qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        // The offscreen platform answers too, without a connection.
+        if (!x11 || !x11->connection())
+            return nullptr;
+        static QPointer<X11Link> link;
+        if (!link)
+            link = new X11Link(x11->connection());
+        return link;
+    }
+
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+            return false;
+        const auto *client = static_cast<const xcb_client_message_event_t *>(message);
+        if (client->format == 32 && client->type == m_protocols &&
+            client->data.data32[0] == m_deleteWindow) {
+            m_closeTime = client->data.data32[1];
+        }
+        return false;
+    }
+
+    // Forgets the time of the last close by the window manager.
+    void forgetClose() { m_closeTime = XCB_CURRENT_TIME; }
+
+    // Asks the window manager to make `window` active with the time of the
+    // user's action by which the window manager closed a window of the
+    // program since forgetClose(), if it did. Qt asks with the time of the
+    // last event it saw itself, which is older than that action, and xfwm4
+    // and metacity refuse such a request.
+    bool activateAfterClose(QWidget *window)
+    {
+        const xcb_timestamp_t time = std::exchange(m_closeTime, XCB_CURRENT_TIME);
+        if (time == XCB_CURRENT_TIME)
+            return false;
+        const xcb_window_t id = window->windowHandle()->winId();
+        xcb_query_tree_reply_t *tree =
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, id), nullptr);
+        if (!tree)
+            return false;
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = id;
+        event.type = m_activeWindow;
+        event.data.data32[0] = 1; // from an application
+        event.data.data32[1] = time;
+        event.data.data32[2] = XCB_WINDOW_NONE;
+        xcb_send_event(m_connection, 0, tree->root,
+                       XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char *>(&event));
+        std::free(tree);
+        xcb_flush(m_connection);
+        return true;
+    }
+
+    bool isShaded(const QWidget *window) const
+    {
+        const QWindow *handle = window->windowHandle();
+        if (!handle)
+            return false;
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            m_connection,
+            xcb_get_property(m_connection, 0, handle->winId(), m_wmState, XCB_ATOM_ATOM, 0, 32),
+            nullptr);
+        if (!reply)
+            return false;
+        const auto *states = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
+        const int count = xcb_get_property_value_length(reply) / int(sizeof(xcb_atom_t));
+        const bool shaded = std::find(states, states + count, m_shaded) != states + count;
+        std::free(reply);
+        return shaded;
+    }
+
+private:
+    explicit X11Link(xcb_connection_t *connection) : QObject(qApp), m_connection(connection)
+    {
+        m_protocols = atom("WM_PROTOCOLS");
+        m_deleteWindow = atom("WM_DELETE_WINDOW");
+        m_activeWindow = atom("_NET_ACTIVE_WINDOW");
+        m_wmState = atom("_NET_WM_STATE");
+        m_shaded = atom("_NET_WM_STATE_SHADED");
+        qApp->installNativeEventFilter(this);
+    }
+
+    xcb_atom_t atom(const char *name) const
+    {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name),
+            nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return atom;
+    }
+
+    xcb_connection_t *m_connection;
+    xcb_atom_t m_protocols, m_deleteWindow, m_activeWindow, m_wmState, m_shaded;
+    xcb_timestamp_t m_closeTime = XCB_CURRENT_TIME; // since forgetClose()
+};
+#endif
+
+// Makes the window active again after a modal window has closed.
+void reactivate(QWidget *window)
+{
+#if VENDARO_X11
+    if (X11Link *x11 = X11Link::get(); x11 && x11->activateAfterClose(window))
+        return;
+#endif
+    window->activateWindow();
+}
+
+// True when the window is rolled up to its title bar, which is not
+// minimised even where the window manager marks it hidden.
+bool isShaded([[maybe_unused]] const QWidget *window)
+{
+#if VENDARO_X11
+    if (X11Link *x11 = X11Link::get())
+        return x11->isShaded(window);
+#endif
+    return false;
+}
+
+// A window hidden while minimised keeps that state, and would be shown
+// minimised: every window the program shows again comes back as it was
+// before it was minimised.
+void clearMinimised(QWidget *window)
+{
+    if (!window->isVisible() && (window->windowState() & Qt::WindowMinimized))
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
 }
 
 // ---- Placement -------------------------------------------------------------------
@@ -188,7 +348,7 @@ protected:
             return false;
         auto *window = static_cast<QWidget *>(watched);
         const bool minimised = window->isMinimized();
-        if (minimised == m_minimised || !window->isVisible())
+        if (minimised == m_minimised || !window->isVisible() || (minimised && isShaded(window)))
             return false;
         m_minimised = minimised;
         for (QWidget *other : openProgramWindows(window)) {
@@ -211,6 +371,51 @@ private:
     bool m_minimised = false; // the program as a whole
 };
 
+// ---- The close key over a popup ------------------------------------------------------
+
+#ifndef Q_OS_WIN
+// While a popup (a menu, a file name's completion list) is open, it holds the
+// keyboard, so the window manager never sees its close key, Alt+F4 on the
+// desktops the program runs on: the program closes the popup and its window
+// itself, as the window manager does without the popup.
+class CloseKeyOverPopup : public QObject
+{
+public:
+    static void install()
+    {
+        static constexpr QLatin1StringView Name{"vendaroCloseKeyOverPopup"};
+        if (!qApp->findChild<QObject *>(Name, Qt::FindDirectChildrenOnly)) {
+            auto *filter = new CloseKeyOverPopup(qApp);
+            filter->setObjectName(Name);
+            qApp->installEventFilter(filter);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress ||
+            static_cast<QKeyEvent *>(event)->keyCombination() !=
+                QKeyCombination(Qt::AltModifier, Qt::Key_F4))
+            return false;
+        QWidget *popup = QApplication::activePopupWidget();
+        if (!popup)
+            return false;
+        QPointer<QWidget> window = QApplication::activeWindow();
+        if (!window && popup->parentWidget())
+            window = popup->parentWidget()->window();
+        while (QWidget *open = QApplication::activePopupWidget())
+            open->close();
+        if (window)
+            window->close();
+        return true;
+    }
+
+private:
+    using QObject::QObject;
+};
+#endif
+
 // ---- The modal session -------------------------------------------------------------
 
 // One modal display of a window. Qt's own modality keeps every other window
@@ -230,6 +435,7 @@ public:
         setNormalPointer();
         m_pointerMark = pointerChanges();
         m_previous = activeProgramWindow();
+        clearMinimised(window);
         for (QWidget *open : openProgramWindows(window))
             m_openBefore.append(open);
 
@@ -242,6 +448,10 @@ public:
         if (owner)
             windowHandleOf(window)->setTransientParent(windowHandleOf(owner->window()));
         Minimiser::watch(window);
+#if VENDARO_X11
+        if (X11Link *x11 = X11Link::get())
+            x11->forgetClose();
+#endif
         s_current = this;
     }
 
@@ -258,14 +468,17 @@ public:
         if (m_previous && m_previous->isVisible() && !isBlocked(m_previous)) {
             prepareFocus(m_previous);
             m_previous->raise();
-            m_previous->activateWindow();
+            reactivate(m_previous);
             g_reactivated = m_previous;
         }
         if (pointerChanges() == m_pointerMark && m_pointerWasBusy)
             setBusyPointer();
     }
 
-    static ModalSession *current() { return s_current; }
+    static ModalSession *current()
+    {
+        return s_current;
+    }
 
     // A window not open when the session began can be used while it lasts:
     // to Qt it becomes a transient of the modal window, which no window
@@ -336,6 +549,9 @@ void setMainWindow(QWidget *window)
 {
     g_mainWindow = window;
     Minimiser::watch(window);
+#ifndef Q_OS_WIN
+    CloseKeyOverPopup::install();
+#endif
 }
 
 void placeFrame(QWidget *window, const std::function<QPoint(QSize frame)> &where)
@@ -351,15 +567,19 @@ void placeFrame(QWidget *window, const std::function<QPoint(QSize frame)> &where
 
 void showWindow(QWidget *window)
 {
+    // Placed before its native window is made (as admitting it does): a
+    // native window made first is placed by the window manager instead.
+    placeAtFirstDisplay(window);
     if (ModalSession *session = ModalSession::current())
         session->admit(window);
-    placeAtFirstDisplay(window);
     Minimiser::watch(window);
     prepareFocus(window);
-    if (window->isMinimized())
+    if (window->isVisible() && window->isMinimized())
         window->showNormal();
-    else
+    else {
+        clearMinimised(window);
         window->show();
+    }
     window->raise();
     if (!isBlocked(window))
         window->activateWindow();

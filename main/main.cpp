@@ -34,7 +34,16 @@ namespace
 
 TForm1::DialogRunner g_dialogRunner;
 
+// One entry: the display text and the file's name in every case. Windows'
+// dialog and Qt's own match names in any case; GTK's file chooser and the
+// desktop portal match a pattern case by case, so there each letter names
+// both of its cases. The dialogs show the display text only.
+#ifdef Q_OS_WIN
 const QString AutorunFilter = QStringLiteral("autorun súbor (autorun.inf)");
+#else
+const QString AutorunFilter =
+    QStringLiteral("autorun súbor ([aA][uU][tT][oO][rR][uU][nN].[iI][nN][fF])");
+#endif
 
 } // namespace
 
@@ -186,6 +195,7 @@ QFileDialog *TForm1::openDialog()
         dialog->setWindowTitle(QStringLiteral("Otvoriť autorun.inf"));
         dialog->setAcceptMode(QFileDialog::AcceptOpen);
         dialog->setFileMode(QFileDialog::AnyFile); // the file need not exist
+        dialog->setOption(QFileDialog::HideNameFilterDetails);
         dialog->setNameFilter(AutorunFilter);
         dialog->selectFile(m_openOffered);
     });
@@ -199,6 +209,7 @@ QFileDialog *TForm1::saveDialog()
         dialog->setAcceptMode(QFileDialog::AcceptSave);
         dialog->setFileMode(QFileDialog::AnyFile);
         dialog->setOption(QFileDialog::DontConfirmOverwrite);
+        dialog->setOption(QFileDialog::HideNameFilterDetails);
         dialog->setNameFilter(AutorunFilter);
         dialog->setDefaultSuffix(QString());
     });

@@ -10,6 +10,9 @@ packages=(
     xvfb xauth xdotool x11-utils openbox wmctrl xclip imagemagick
     clang libclang-rt-14-dev libbenchmark-dev
     icoutils lintian man-db
+    libxcb1-dev
+    xfwm4 metacity dbus qt6-gtk-platformtheme
+    weston xwayland qt6-wayland
 )
 
 missing=()

@@ -12,14 +12,21 @@ source "$(dirname "${BASH_SOURCE[0]}")/xserver.sh"
 work=""
 app_pid=""
 program_log=""
+program_env=()        # further variables for the program, NAME=value
+program_platform=xcb # Qt's platform for the program; none named when empty
 quitting=no
 limit=${limit:-120}
 
-# Exits 77 (skipped) when a tool the script needs is missing.
+# Exits 77 (skipped) when a tool the script needs is missing; in CI
+# (CI=true), where scripts/deps.sh has installed every tool, that fails.
 require_tools() {
     local tool
     for tool in "$@"; do
         if ! command -v "$tool" >/dev/null 2>&1; then
+            if [ "${CI:-}" = true ]; then
+                echo "FAIL: $tool is not installed, and in CI every scenario runs (see scripts/deps.sh)"
+                exit 1
+            fi
             echo "SKIP: $tool is not installed (see scripts/deps.sh)"
             exit 77
         fi
@@ -106,18 +113,22 @@ start_program() {
     program=$(realpath "$1")
     shift 2
     mkdir -p "$folder"
-    mkdir -m 700 "$folder/runtime" "$folder/config" "$folder/files" "$folder/bin"
+    mkdir -p -m 700 "$folder/runtime" "$folder/config" "$folder/files" "$folder/bin"
     printf '#!/bin/sh\nprintf "%%s\\n" "$*" >>"%s/opened.log"\n' "$folder" >"$folder/bin/xdg-open"
     chmod +x "$folder/bin/xdg-open"
     program_log="$folder/program.log"
     : >"$program_log"
     (
         cd "$folder/files" || exit 1
-        # Qt's own file dialog, a private runtime folder for the temporary
-        # file, settings kept away from the user's.
-        exec env -u QT_QPA_PLATFORMTHEME -u XDG_CURRENT_DESKTOP PATH="$folder/bin:$PATH" \
-            QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$folder/runtime" XDG_CONFIG_HOME="$folder/config" \
-            HOME="$folder" LC_ALL=C.UTF-8 "$program" "$@"
+        # Qt's own file dialog unless program_env names another, a private
+        # runtime folder for the temporary file, settings kept away from the
+        # user's.
+        local platform=()
+        [ -z "$program_platform" ] || platform=(QT_QPA_PLATFORM="$program_platform")
+        exec env -u QT_QPA_PLATFORM -u QT_QPA_PLATFORMTHEME -u XDG_CURRENT_DESKTOP \
+            PATH="$folder/bin:$PATH" "${platform[@]}" XDG_RUNTIME_DIR="$folder/runtime" \
+            XDG_CONFIG_HOME="$folder/config" HOME="$folder" LC_ALL=C.UTF-8 "${program_env[@]}" \
+            "$program" "$@"
     ) >"$program_log" 2>&1 &
     app_pid=$!
 }

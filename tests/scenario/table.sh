@@ -1,10 +1,16 @@
 # shellcheck shell=bash
 # What the scenario tables share: keys, windows, the program's windows and
 # points in them, and the runner that starts the program afresh for each row.
-# A script sets `program` and `rows` ("name|what the row shows"),
+# A script sets `program` and `rows` ("name|what the row shows"), may name
+# in `known_failures` (keyed "<window manager's name>:<row>") the rows known
+# not to hold yet under a window manager, with the reason ("sometimes: "
+# before it when the row fails only at times),
 # defines a function row_<name> for each row, and calls run_table with the
 # names of the rows to run (all when none). Before each row the runner calls
 # before_row when the script defines it.
+
+# A failure inside a command substitution ends the script too.
+shopt -s inherit_errexit
 
 here=$(dirname "${BASH_SOURCE[0]}")
 # shellcheck source=../common/desktop.sh
@@ -17,7 +23,11 @@ row_limit=${VENDARO_ROW_LIMIT:-60} # seconds for one row
 # The window manager's command line (VENDARO_WM tries another) and the
 # tools every table drives the desktop with.
 wm=${VENDARO_WM:-openbox}
-require_tools Xvfb xdotool xprop xwininfo xclip wmctrl import convert compare "${wm%% *}"
+wm_tools=()
+for word in $wm; do
+    [ "${word#-}" != "$word" ] || wm_tools+=("$word") # the programs, not their options
+done
+require_tools Xvfb xdotool xprop xwininfo xclip wmctrl import convert compare "${wm_tools[@]}"
 
 keys() {
     xdotool key --delay 40 "$@"
@@ -332,12 +342,24 @@ run_row() {
     )
 }
 
+# The name the window manager gives itself on the root window ("Openbox",
+# "Xfwm4", "Metacity"), which the rows' policy differences are keyed by.
+wm_name=""
+read_wm_name() {
+    local check
+    check=$(xprop -root _NET_SUPPORTING_WM_CHECK | sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p')
+    wm_name=$(xprop -id "$check" _NET_WM_NAME | sed -n 's/.*= "\(.*\)"/\1/p')
+}
+
 run_table() {
     limit=60
     trap stop_desktop EXIT
     start_desktop "$wm" 1280x1024
+    read_wm_name
+    echo "Window manager: $wm_name ($wm)"
+    declare -p known_failures >/dev/null 2>&1 || declare -gA known_failures=()
 
-    local passed=0 failed=0 failures=() entry name status
+    local passed=0 failed=0 known_failed=0 failures=() entry name status known
     for entry in "${rows[@]}"; do
         name=${entry%%|*}
         if [ $# -gt 0 ] && ! printf '%s\n' "$@" | grep -qx "$name"; then
@@ -348,7 +370,18 @@ run_table() {
         run_row "$name"
         status=$?
         set -e
-        if [ "$status" = 0 ]; then
+        known=${known_failures["$wm_name:$name"]:-}
+        if [ "${known#sometimes: }" != "$known" ]; then
+            echo "$([ "$status" = 0 ] && echo PASS || echo KNOWN FAIL) $name under $wm_name, known to fail at times: ${known#sometimes: }"
+            [ "$status" = 0 ] && passed=$((passed + 1)) || known_failed=$((known_failed + 1))
+        elif [ -n "$known" ] && [ "$status" = 0 ]; then
+            echo "FAIL $name: passes under $wm_name, known to fail there ($known): the table's list is out of date"
+            failed=$((failed + 1))
+            failures+=("$name")
+        elif [ -n "$known" ]; then
+            echo "KNOWN FAIL $name under $wm_name: $known"
+            known_failed=$((known_failed + 1))
+        elif [ "$status" = 0 ]; then
             echo "PASS $name: ${entry#*|}"
             passed=$((passed + 1))
         else
@@ -358,6 +391,6 @@ run_table() {
         fi
     done
     [ "$failed" = 0 ] || echo "Failed rows: ${failures[*]}"
-    echo "$passed passed, $failed failed"
+    echo "$passed passed, $failed failed, $known_failed known to fail under $wm_name"
     [ "$failed" = 0 ]
 }

@@ -47,10 +47,38 @@ rows=(
     "about_box_over_help_beside_wizard|the about box opened from a help window beside the wizard blocks both, then returns to the help window"
     "access_keys_from_help_window|with nothing modal open, the menus' access keys work from the help window"
     "blocked_main_window_cannot_be_closed|the main window's close box does nothing while the wizard is open; afterwards it ends the program"
+    "windows_closed_while_minimised_come_back|the wizard, the about box, the help window and the file dialogs, closed from the task bar while the program is minimised, open again in front and active"
+    "shaded_wizard_is_not_minimised|rolling the wizard up and down again leaves the program on the screen, the wizard usable"
+    "closed_by_the_close_key_returns_to_help|the wizard, the about box and the open dialog opened from the help window and closed with Alt+F4 give the help window the keyboard back"
+    "close_key_with_completion_list|Alt+F4 closes a file dialog whose file name's completion list is open"
+    "help_from_question_mark_centred|the help window first opened from the wizard's question mark is centred over the main window's frame"
+    "gnome_chooser_lists_every_case|with GNOME's file chooser, AUTORUN.INF is listed and opens"
 )
 
-# Every row starts with the program just started.
+# Rows that do not hold yet under a window manager, and why. Such a row still
+# runs: its failure is reported as known, and a pass fails the table, so that
+# the entry goes once the row holds; a row that fails only at times is
+# reported either way.
+declare -A known_failures=(
+    ["Xfwm4:error_box_takes_no_access_keys"]="the error box stays active, but at the check the program's list of visible windows leaves it out; not yet understood"
+    ["Xfwm4:minimise_blocked_main_window"]="sometimes: with the help window open beside the wizard (the help window has no minimise button), the program is not minimised through the main window; suspected: xfwm4 gives the focus to the help window, Qt passes it on to the wizard, and xfwm4 takes that for a restore; not proven"
+    ["Xfwm4:minimise_wizard_by_its_own_button"]="sometimes: as minimise_blocked_main_window, with which it ends"
+    ["Metacity:blocked_windows_keep_their_look"]="the main window's picture differs beside the wizard while blocked; not yet understood"
+)
+
+# Every row starts with the program just started; the GNOME row with GTK's
+# file chooser, as on a GNOME desktop with Qt's GTK platform theme.
 before_row() {
+    case $name in
+    gnome_*)
+        program_env=(QT_QPA_PLATFORMTHEME=gtk3 XDG_CURRENT_DESKTOP=GNOME)
+        # A caret that does not blink, so that a still picture means a
+        # chooser at rest.
+        mkdir -p -m 700 "$folder/config/gtk-3.0"
+        printf '[Settings]\ngtk-cursor-blink=false\n' >"$folder/config/gtk-3.0/settings.ini"
+        ;;
+    *) program_env=() ;;
+    esac
     start_main
 }
 
@@ -116,14 +144,53 @@ row_save_dialog_takes_no_access_keys() {
     quit_program
 }
 
+# False where the window manager may refuse to minimise the window: xfwm4
+# offers no minimise for a modal window (its policy: a modal window goes
+# with its owner). (Metacity offers none either, but minimises it when
+# asked.)
+can_minimise() {
+    [ "$wm_name" != Xfwm4 ] || xprop -id "$1" _NET_WM_ALLOWED_ACTIONS | grep -q _NET_WM_ACTION_MINIMIZE
+}
+
+# Asks the window manager to minimise window $1 until windows $2... are
+# minimised: xfwm4 at times lets the first request of a freshly opened
+# program pass without acting on it.
+minimised_through() {
+    local through=$1
+    shift
+    none_viewable "$@" && return 0
+    if [ "$SECONDS" -ge "$next_request" ]; then
+        xdotool windowminimize "$through"
+        next_request=$((SECONDS + 2))
+    fi
+    return 1
+}
+
 # Minimises the program through window $1, restores it from the main
 # window's task-bar button and checks that the windows given come back with
-# window $2 active.
+# window $2 active. Where the window manager does not offer to minimise
+# window $1, the request changes nothing: the program stays as it was, with
+# window $2 active, and is minimised through the main window instead.
 minimise_and_restore() {
     local through=$1 modal=$2
     shift 2
-    xdotool windowminimize "$through"
-    wait_until "every window to be minimised" none_viewable "$main" "$modal" "$@"
+    if ! can_minimise "$through"; then
+        # xfwm4 mostly refuses the request, but not always: what it did is
+        # known only after a while, the one wait here that ends on time.
+        xdotool windowminimize "$through"
+        local end=$((SECONDS + 3))
+        until none_viewable "$main" "$modal" "$@" || [ "$SECONDS" -ge "$end" ]; do
+            sleep 0.1
+        done
+        if ! none_viewable "$main" "$modal" "$@"; then
+            echo "  $(xdotool getwindowname "$through"): not minimised by $wm_name; minimised through the main window" >&2
+            all_viewable "$main" "$modal" "$@" || fail "the refused minimise hid a window"
+            active "$modal"
+            through=$main
+        fi
+    fi
+    next_request=0
+    wait_until "every window to be minimised" minimised_through "$through" "$main" "$modal" "$@"
     wmctrl -i -a "$main"
     wait_until "every window to come back" all_viewable "$main" "$modal" "$@"
     active "$modal"
@@ -220,8 +287,12 @@ row_question_mark_with_help_open() {
     click "$wizard" $wizard_question_mark
     page_two() { [ "$(help_page_red)" -gt 5 ]; }
     wait_until "the help window to show page 2" page_two
-    help_in_front() { stacked_above "$help" "$wizard"; }
-    wait_until "the help window to come to the front" help_in_front
+    # xfwm4 keeps a modal window above every window of its program (its
+    # policy for modal windows): there the help window stays behind it.
+    if [ "$wm_name" != Xfwm4 ]; then
+        help_in_front() { stacked_above "$help" "$wizard"; }
+        wait_until "the help window to come to the front" help_in_front
+    fi
     active "$wizard"
     wizard_takes_keys "beside help"
     close_window "$wizard"
@@ -553,6 +624,164 @@ row_blocked_main_window_cannot_be_closed() {
     viewable "$main" || fail "the main window closed behind the wizard"
     close_window "$wizard"
     active "$main"
+    quit_program
+}
+
+# The id of the window in the window manager's list of the windows it
+# manages, as xprop writes it.
+managed() {
+    xprop -root _NET_CLIENT_LIST | grep -qiw "$(printf '0x%x' "$1")"
+}
+
+not_managed() {
+    ! managed "$1"
+}
+
+# Opens a window with the keys given (after "--"), minimises the program,
+# closes the window from the task bar while it is minimised, restores the
+# program and opens the window again: it must come back in front and active,
+# and the main window must take keys after it has closed.
+close_while_minimised() {
+    local title=$1 close_keys=$2 id
+    shift 3
+    id=$(opened_by_keys "$title" "$@")
+    next_request=0
+    wait_until "every window to be minimised" minimised_through "$main" "$main" "$id"
+    wmctrl -i -c "$id"
+    wait_until "window $id to close" not_managed "$id"
+    wmctrl -i -a "$main"
+    wait_until "the main window to come back" viewable "$main"
+    active "$main"
+    id=$(opened_by_keys "$title" "$@")
+    stacked_above "$id" "$main" || fail "window $id came back behind the main window"
+    if [ "$close_keys" = box ]; then close_window "$id"; else close_by_keys "$id" "$close_keys"; fi
+    active "$main"
+}
+
+row_windows_closed_while_minimised_come_back() {
+    close_while_minimised "$wizard_title" box -- ctrl+n
+    close_while_minimised "$about_box_title" Return -- alt+p o
+    close_while_minimised "$help_title" box -- F1
+    close_while_minimised "$open_dialog_title" Escape -- ctrl+o
+    close_while_minimised "$save_dialog_title" Escape -- ctrl+s
+    # Save still asks for a name: the program takes keys.
+    close_by_keys "$(opened_by_keys "$save_dialog_title" ctrl+s)" Escape
+    active "$main"
+    quit_program
+}
+
+has_state() {
+    xprop -id "$1" _NET_WM_STATE | grep -q "$2"
+}
+
+lacks_state() {
+    ! has_state "$@"
+}
+
+row_shaded_wizard_is_not_minimised() {
+    open_wizard
+    wmctrl -i -r "$wizard" -b add,shaded
+    wait_until "the wizard to be rolled up" has_state "$wizard" _NET_WM_STATE_SHADED
+    wmctrl -i -r "$wizard" -b remove,shaded
+    wait_until "the wizard to be rolled down" lacks_state "$wizard" _NET_WM_STATE_SHADED
+    wait_until "the program to be on the screen" all_viewable "$main" "$wizard"
+    lacks_state "$main" _NET_WM_STATE_HIDDEN || fail "the main window is minimised"
+    click "$wizard" 200 300
+    active "$wizard"
+    wizard_takes_keys "rolled down"
+    close_window "$wizard"
+    active "$main"
+    quit_program
+}
+
+row_closed_by_the_close_key_returns_to_help() {
+    open_help
+    local id
+    # The wizard by its key, the about box by the help window's title, the
+    # open dialog by its key.
+    id=$(opened_by_keys "$wizard_title" ctrl+n)
+    close_by_keys "$id" alt+F4
+    active "$help"
+    click "$help" $help_tab0
+    click "$help" $help_title_label
+    id=$(window "$about_box_title")
+    active "$id"
+    close_by_keys "$id" alt+F4
+    active "$help"
+    id=$(opened_by_keys "$open_dialog_title" ctrl+o)
+    close_by_keys "$id" alt+F4
+    active "$help"
+    # Keys typed now go to the help window: a dialog opened by them is its.
+    id=$(opened_by_keys "$save_dialog_title" ctrl+s)
+    expect_owner "$id" "$help"
+    close_by_keys "$id" Escape
+    active "$help"
+    close_window "$help"
+    quit_program
+}
+
+row_close_key_with_completion_list() {
+    mkdir -p "$folder/files/deep" "$folder/files/deeper"
+    local dialog
+    dialog=$(opened_by_keys "$open_dialog_title" ctrl+o)
+    keys ctrl+a
+    type_text "$folder/files/de"
+    list_open() { [ "$(visible_windows | wc -l)" -ge 3 ]; }
+    wait_until "the completion list to open" list_open
+    close_by_keys "$dialog" alt+F4
+    active "$main"
+    only_windows "$main"
+    quit_program
+}
+
+row_help_from_question_mark_centred() {
+    local main_frame
+    settled "$main"
+    read -r -a main_frame < <(frame "$main")
+    open_wizard
+    click "$wizard" $wizard_question_mark
+    help=$(window "$help_title")
+    active "$help"
+    settled "$help"
+    expect_centred "$help" "${main_frame[@]}"
+    close_window "$help"
+    active "$wizard"
+    close_window "$wizard"
+    active "$main"
+    quit_program
+}
+
+# Waits until the window's picture stands still.
+last_picture=""
+picture_same() {
+    local now
+    now=$(import -window "$1" rgb:- 2>/dev/null | md5sum)
+    [ "$now" = "$last_picture" ] && return 0
+    last_picture=$now
+    return 1
+}
+picture_settled() {
+    last_picture=""
+    wait_until "window $1's picture to stand still" picture_same "$1"
+    wait_until "window $1's picture to stand still" picture_same "$1"
+}
+
+row_gnome_chooser_lists_every_case() {
+    printf '[autorun]\r\nopen=upper.exe\r\n' >"$folder/files/AUTORUN.INF"
+    local dialog
+    dialog=$(opened_by_keys "$open_dialog_title" ctrl+o)
+    # The chooser's location field takes the folder; once the chooser has
+    # listed it (its picture stands still), the first file listed there is
+    # chosen and opened.
+    keys ctrl+l
+    type_text "$folder/files/"
+    keys Return
+    picture_settled "$dialog"
+    keys Tab Down
+    close_by_keys "$dialog" Return
+    active "$main"
+    click_editor
+    expect_copied "$(printf '[autorun]\nopen=upper.exe')"
     quit_program
 }
 
