@@ -53,6 +53,9 @@ stage_package() {
     bash scripts/package.sh
 }
 
+# The suites and scenarios again, built with the sanitizers; the scenario
+# table runs under the first window manager only, since the others test their
+# policies, not the program's memory.
 stage_sanitizers() {
     source scripts/compiler_cache.sh
     cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVENDARO_SANITIZE=ON \
@@ -61,7 +64,8 @@ stage_sanitizers() {
     ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" \
     LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0" \
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-        ctest --test-dir build-asan --output-on-failure --timeout 900 --parallel "$jobs"
+        ctest --test-dir build-asan --output-on-failure --timeout 900 --parallel "$jobs" \
+            --label-exclude other_window_manager
 }
 
 stage_fuzz() {
