@@ -17,18 +17,24 @@ namespace vendaro
 namespace
 {
 
-// Where the packages of the common systems put the Tahoma of Wine's fonts,
-// for systems whose font configuration does not list it (Debian, Ubuntu,
-// Arch and openSUSE keep it in Wine's own folder; WineHQ's builds under
-// /opt).
-const char *const TahomaFiles[] = {
-    "/usr/share/wine/fonts/tahoma.ttf",
-    "/usr/share/fonts/truetype/wine/tahoma.ttf",
-    "/usr/share/fonts/wine-tahoma-fonts/tahoma.ttf",
-    "/opt/wine-stable/share/wine/fonts/tahoma.ttf",
-    "/opt/wine-devel/share/wine/fonts/tahoma.ttf",
-    "/opt/wine-staging/share/wine/fonts/tahoma.ttf",
+// Where the packages of the common systems put Wine's fonts, for systems
+// whose font configuration does not list them (Debian, Ubuntu, Arch and
+// openSUSE keep them in Wine's own folder; WineHQ's builds under /opt).
+const char *const WineFontFolders[] = {
+    "/usr/share/wine/fonts/",
+    "/usr/share/fonts/truetype/wine/",
+    "/usr/share/fonts/wine-tahoma-fonts/",
+    "/opt/wine-stable/share/wine/fonts/",
+    "/opt/wine-devel/share/wine/fonts/",
+    "/opt/wine-staging/share/wine/fonts/",
 };
+
+// Lucida Console at 10 points (13 pixels) beyond Windows: Wine's
+// Courier, drawn for 13-pixel lines and 8-pixel cells, with every letter of
+// the Central European code page in the one face and every accent inside
+// its line. The other sizes take the substitutes below.
+constexpr int EditorPixelSize = 13;
+QString g_editorFace;
 
 // Tahoma Bold is about a fifth wider than the regular face; a bold drawn by
 // thickening the regular face is stretched to the same width.
@@ -44,15 +50,20 @@ void installApplicationFonts()
     // Wine's Tahoma has the metrics the window layouts were drawn for. (Asking
     // the font database first whether Tahoma is installed would cost more
     // than adding the file.)
-    for (const char *file : TahomaFiles) {
-        const QString path = QString::fromLatin1(file);
-        if (QFile::exists(path) && QFontDatabase::addApplicationFont(path) >= 0)
-            break;
+    for (const char *folder : WineFontFolders) {
+        const QString path = QString::fromLatin1(folder);
+        if (!QFile::exists(path + QStringLiteral("tahoma.ttf")) ||
+            QFontDatabase::addApplicationFont(path + QStringLiteral("tahoma.ttf")) < 0)
+            continue;
+        const int courier = QFontDatabase::addApplicationFont(path + QStringLiteral("courier.ttf"));
+        g_editorFace =
+            courier < 0 ? QString() : QFontDatabase::applicationFontFamilies(courier).value(0);
+        break;
     }
 #endif
     // Substitutes serve only where a family is missing. Oxygen Mono has
-    // Lucida Console's line height and width (13 and 8 pixels at 10 points),
-    // so the editor shows as many lines as it was drawn for.
+    // Lucida Console's line height and width (13 and 8 pixels at 10 points)
+    // but no Ž, which is why the editor takes Wine's Courier first.
     QFont::insertSubstitutions(tahoma,
                                {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans")});
     QFont::insertSubstitutions(QStringLiteral("Lucida Console"),
@@ -78,6 +89,9 @@ QFont windowFont(QFont font)
     if (g_stretchBold && font.bold() && font.stretch() == QFont::AnyStretch &&
         font.family().compare(QStringLiteral("Tahoma"), Qt::CaseInsensitive) == 0)
         font.setStretch(SyntheticBoldStretch);
+    if (!g_editorFace.isEmpty() && font.pixelSize() == EditorPixelSize &&
+        font.family().compare(QStringLiteral("Lucida Console"), Qt::CaseInsensitive) == 0)
+        font.setFamily(g_editorFace);
     return font;
 }
 

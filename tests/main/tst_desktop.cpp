@@ -1,6 +1,7 @@
 // The program at home on the desktop: Qt's own texts in Slovak, the faces
 // the windows were drawn for, and files that come from outside the program
 // (dropped on the main window).
+#include "main/codepage.h"
 #include "main/documentfile.h"
 #include "support/files.h"
 #include "support/program.h"
@@ -10,12 +11,15 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontInfo>
+#include <QGlyphRun>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QUrl>
 
 using namespace vendaro;
@@ -31,6 +35,32 @@ QStringList actionTexts(const QMenu *menu)
         if (!action->isSeparator())
             texts << action->text().section(u'\t', 0, 0);
     return texts;
+}
+
+// Every character of the Windows-1250 code page that is drawn with ink.
+QString codePageCharacters()
+{
+    QString characters;
+    for (int byte = 0x21; byte <= 0xff; ++byte) {
+        const QString c = decodeCp1250(QByteArray(1, char(byte)));
+        if (c.size() == 1 && c[0].isPrint() && !c[0].isSpace() &&
+            c[0] != QChar::ReplacementCharacter)
+            characters += c;
+    }
+    return characters;
+}
+
+// Why the system lacks the editor's face, or "": Lucida Console itself,
+// or in its place Wine's Courier (Debian package fonts-wine).
+QString editorFaceMissing()
+{
+    const QString face = QFontInfo(Form1->Memo1->font()).family();
+    if (face == QStringLiteral("Lucida Console") ||
+        QFile::exists(QStringLiteral("/usr/share/wine/fonts/courier.ttf")))
+        return QString();
+    return QStringLiteral("Wine's Courier is not installed (Debian package fonts-wine); the "
+                          "editor uses ") +
+           face;
 }
 
 } // namespace
@@ -82,12 +112,8 @@ private Q_SLOTS:
     // lines (the last in part), as the window was drawn for.
     void editorShowsTheLinesItWasDrawnFor()
     {
-        const QFontInfo face(Form1->Memo1->font());
-        if (face.family() != QStringLiteral("Oxygen Mono"))
-            QSKIP(
-                qPrintable("Oxygen Mono is not installed (Debian package fonts-oxygen); the editor "
-                           "uses " +
-                           face.family()));
+        if (const QString missing = editorFaceMissing(); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
         Form1->setView(MainView::EditingView);
         QString text;
         for (int i = 1; i <= 40; ++i)
@@ -101,6 +127,83 @@ private Q_SLOTS:
         const int shown =
             Form1->Memo1->cursorForPosition(QPoint(4, viewportHeight - 1)).blockNumber() + 1;
         QCOMPARE(shown, 21);
+        Form1->setView(MainView::StartView);
+    }
+
+    // Every character of the code page comes from the editor's one face, every
+    // line is 13 pixels high, and every letter's ink stays within its own
+    // line: no accent reaches into the line above, no descender into the line
+    // below.
+    void editorDrawsEveryCharacterInOneFace()
+    {
+        if (const QString missing = editorFaceMissing(); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        Form1->setView(MainView::EditingView);
+        const QString characters = codePageCharacters();
+        QVERIFY(characters.contains(u'Ž') && characters.contains(u'ž') && characters.size() > 200);
+        QString text = QStringLiteral("[autorun]\n");
+        for (qsizetype i = 0; i < characters.size(); i += 40)
+            text += characters.mid(i, 40) + u'\n';
+        Form1->Memo1->setPlainText(text);
+        QCoreApplication::processEvents();
+
+        const QFont font = Form1->Memo1->font();
+        const QString face = QFontInfo(font).family();
+        for (QTextBlock block = Form1->Memo1->document()->begin(); block.isValid();
+             block = block.next()) {
+            const QTextLayout *lines = block.layout();
+            QVERIFY(lines->lineCount() > 0);
+            for (int i = 0; i < lines->lineCount(); ++i) {
+                const QTextLine line = lines->lineAt(i);
+                for (const QGlyphRun &run : line.glyphRuns())
+                    QVERIFY2(run.rawFont().familyName().compare(face, Qt::CaseInsensitive) == 0,
+                             qPrintable(QStringLiteral("\"%1\" is drawn partly in %2, not in %3")
+                                            .arg(block.text(), run.rawFont().familyName(), face)));
+                QCOMPARE(line.height(), 13.0);
+            }
+            // The next block starts right below its last line.
+            if (block.next().isValid())
+                QCOMPARE(Form1->Memo1->cursorRect(QTextCursor(block.next())).top() -
+                             Form1->Memo1->cursorRect(QTextCursor(block)).top(),
+                         13 * lines->lineCount());
+        }
+
+        // The rows each letter inks, counted from the top of its line (brackets
+        // and bars may take the whole height, as in Lucida Console).
+        const QFontMetrics metrics(font);
+        const int spacing = metrics.lineSpacing();
+        QImage image(4 * metrics.maxWidth(), 3 * spacing, QImage::Format_RGB32);
+        int top = spacing, bottom = -spacing;
+        QString highest, lowest;
+        for (const QChar c : characters) {
+            if (!c.isLetter())
+                continue;
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            painter.drawText(QPointF(metrics.maxWidth(), spacing + metrics.ascent()), QString(c));
+            painter.end();
+            for (int y = 0; y < image.height(); ++y) {
+                bool inked = false;
+                for (int x = 0; x < image.width() && !inked; ++x)
+                    inked = qGray(image.pixel(x, y)) < 224;
+                if (!inked)
+                    continue;
+                if (y - spacing < top)
+                    top = y - spacing, highest = c;
+                if (y - spacing > bottom)
+                    bottom = y - spacing, lowest = c;
+            }
+        }
+        QVERIFY2(top >= 0 && bottom < spacing,
+                 qPrintable(QStringLiteral("the ink of the letters takes rows %1 (%2) to %3 (%4) "
+                                           "of a line of rows 0 to %5")
+                                .arg(top)
+                                .arg(highest)
+                                .arg(bottom)
+                                .arg(lowest)
+                                .arg(spacing - 1)));
         Form1->setView(MainView::StartView);
     }
 
