@@ -115,13 +115,17 @@ void prepareWindow(QWidget *window)
 
 void fitLabelToText(QLabel *label)
 {
-    // On Windows a label's ascent includes the room for accents over
-    // capitals (Š, Č, Ž); here the font may end its ascent below them. The
-    // text then starts lower by the difference, so the baseline sits where
-    // Windows puts it and no accent is cut off.
-    const QFontMetrics metrics(label->font());
-    const int accentTop = -metrics.tightBoundingRect(QStringLiteral("ŠČŤŽĽÁÉÍÓÚÝ")).top();
-    label->setContentsMargins(0, std::max(0, accentTop - metrics.ascent()), 0, 0);
+    // Windows puts a label's baseline its font's ascent below the label's
+    // top, and Tahoma's ascent there is its whole em (the pixel height), with
+    // room for the accents over capitals (Š, Č, Ž). Here the font may end its
+    // ascent lower; the text then starts lower by the difference. Another
+    // face gets the room its accents need.
+    const QFont font = label->font();
+    const QFontMetrics metrics(font);
+    int ascent = font.pixelSize();
+    if (font.family().compare(QStringLiteral("Tahoma"), Qt::CaseInsensitive) != 0 || ascent <= 0)
+        ascent = -metrics.tightBoundingRect(QStringLiteral("ŠČŤŽĽÁÉÍÓÚÝ")).top();
+    label->setContentsMargins(0, std::max(0, ascent - metrics.ascent()), 0, 0);
     label->setWordWrap(false);
     label->adjustSize();
 }

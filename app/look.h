@@ -28,8 +28,9 @@ QFont windowFont(QFont font);
 // single-line field keeps to the code page and to one line.
 void prepareWindow(QWidget *window);
 
-// Makes a label one line as large as its text, with room above the text for
-// the accents of capital letters where the font's ascent leaves none.
+// Makes a label one line as large as its text, with its baseline where
+// Windows draws it (for Tahoma one em below the label's top), or else with
+// room above the text for the accents of capital letters.
 void fitLabelToText(QLabel *label);
 
 } // namespace vendaro

@@ -1,11 +1,14 @@
 // The program at home on the desktop: Qt's own texts in Slovak, the faces
 // the windows were drawn for, and files that come from outside the program
 // (dropped on the main window).
+#include "help/about.h"
+#include "help/help.h"
 #include "main/codepage.h"
 #include "main/documentfile.h"
 #include "support/files.h"
 #include "support/program.h"
 #include "support/suite.h"
+#include "wizard/Unit2.h"
 
 #include <QAbstractFileIconProvider>
 #include <QDialogButtonBox>
@@ -205,6 +208,39 @@ private Q_SLOTS:
                                 .arg(lowest)
                                 .arg(spacing - 1)));
         Form1->setView(MainView::StartView);
+    }
+
+    // Labels in the window font, plain or bold, have their baseline where
+    // Windows draws Tahoma 8 pt: 11 pixels below the label's top, in every
+    // window alike.
+    void labelBaselines_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("wizard") << "Form2";
+        QTest::newRow("about box") << "Form3";
+        QTest::newRow("help") << "Form4";
+    }
+    void labelBaselines()
+    {
+        QFETCH(QString, window);
+        QWidget *shown = window == "Form2"   ? static_cast<QWidget *>(Form2)
+                         : window == "Form3" ? static_cast<QWidget *>(Form3)
+                                             : static_cast<QWidget *>(Form4);
+        shown->ensurePolished();
+        int checked = 0;
+        for (const QLabel *label : shown->findChildren<QLabel *>()) {
+            if (label->text().isEmpty() || label->font().pixelSize() != 11)
+                continue;
+            const QFontMetrics metrics(label->font());
+            // The text fills the label's contents from their top.
+            QCOMPARE(label->contentsRect().height(), metrics.height());
+            QVERIFY2(label->contentsRect().top() + metrics.ascent() == 11,
+                     qPrintable(QStringLiteral("%1 \"%2\" has its baseline at top + %3")
+                                    .arg(label->objectName(), label->text())
+                                    .arg(label->contentsRect().top() + metrics.ascent())));
+            ++checked;
+        }
+        QVERIFY(checked >= 6);
     }
 
     // Bold captions are as wide as in Tahoma Bold: Wine's bold face draws
