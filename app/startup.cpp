@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QIconEngine>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProxyStyle>
@@ -21,6 +22,7 @@
 #include <QStyleOption>
 #include <QTextDocument>
 #include <QTimer>
+#include <qdrawutil.h>
 
 namespace vendaro
 {
@@ -77,6 +79,68 @@ private:
 class ProgramStyle : public QProxyStyle
 {
 public:
+    // A group box as Windows draws it: the caption on the frame's top line,
+    // which runs behind the caption's middle and stops short of it on either
+    // side; the caption is as high as a line of the font (13 pixels for
+    // Tahoma 8 pt), with its baseline one em below the top.
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl part,
+                         const QWidget *widget) const override
+    {
+        const auto *box = qstyleoption_cast<const QStyleOptionGroupBox *>(option);
+        if (control != CC_GroupBox || !box || (box->subControls & SC_GroupBoxCheckBox))
+            return QProxyStyle::subControlRect(control, option, part, widget);
+        const QFontMetrics &metrics = box->fontMetrics;
+        const int em = widget ? std::max(widget->font().pixelSize(), 0) : 0;
+        const int captionHeight = (em > 0 ? em : metrics.ascent()) + 2;
+        const QRect frame = box->rect.adjusted(0, captionHeight / 2, 0, 0);
+        switch (part) {
+        case SC_GroupBoxFrame:
+            return frame;
+        case SC_GroupBoxContents:
+            return box->rect.adjusted(2, captionHeight, -2, -2);
+        case SC_GroupBoxLabel: {
+            if (box->text.isEmpty())
+                return QRect();
+            const int baseline = em > 0 ? em : metrics.ascent();
+            return QRect(box->rect.left() + CaptionLeft,
+                         box->rect.top() + baseline - metrics.ascent(),
+                         metrics.horizontalAdvance(box->text), metrics.height());
+        }
+        default:
+            return QProxyStyle::subControlRect(control, option, part, widget);
+        }
+    }
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
+                            QPainter *painter, const QWidget *widget) const override
+    {
+        const auto *box = qstyleoption_cast<const QStyleOptionGroupBox *>(option);
+        if (control != CC_GroupBox || !box || (box->subControls & SC_GroupBoxCheckBox)) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        const QRect label = subControlRect(control, box, SC_GroupBoxLabel, widget);
+        if (box->subControls & SC_GroupBoxFrame) {
+            // The etched line of Windows' group box (the base style's frame
+            // keeps its own distance from the top).
+            painter->save();
+            QRegion clip(box->rect);
+            if (!label.isEmpty())
+                clip -= label.adjusted(-CaptionGap, 0, CaptionGap, 0);
+            painter->setClipRegion(clip);
+            qDrawShadeRect(painter, subControlRect(control, box, SC_GroupBoxFrame, widget),
+                           box->palette, true, 1);
+            painter->restore();
+        }
+        if ((box->subControls & SC_GroupBoxLabel) && !label.isEmpty()) {
+            int alignment = Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic;
+            if (!proxy()->styleHint(SH_UnderlineShortcut, box, widget))
+                alignment |= Qt::TextHideMnemonic;
+            proxy()->drawItemText(painter, label, alignment, box->palette,
+                                  box->state & State_Enabled, box->text, QPalette::WindowText);
+        }
+    }
+
     QIcon standardIcon(StandardPixmap which, const QStyleOption *option,
                        const QWidget *widget) const override
     {
@@ -84,6 +148,10 @@ public:
             return QIcon(new IconOnFirstUse(which));
         return QProxyStyle::standardIcon(which, option, widget);
     }
+
+private:
+    static constexpr int CaptionLeft = 8; // where the caption starts
+    static constexpr int CaptionGap = 2;  // the frame's line stops short of it
 };
 
 // ---- The steps of the start ------------------------------------------------------
