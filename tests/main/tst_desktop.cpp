@@ -13,8 +13,10 @@
 #include <QAbstractFileIconProvider>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFontInfo>
 #include <QGlyphRun>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -23,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QTreeView>
 #include <QUrl>
 
 using namespace vendaro;
@@ -108,6 +111,50 @@ private Q_SLOTS:
         QCOMPARE(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Zrušiť"));
         QCOMPARE(box.button(QDialogButtonBox::Close)->text(), QStringLiteral("Zavrieť"));
         QCOMPARE(box.button(QDialogButtonBox::Ok)->text(), QStringLiteral("OK"));
+    }
+
+    // The file dialog gives sizes and dates in Slovak whatever the system's
+    // language, with the plural that the number asks for, and its column
+    // menu reads "Zobraziť Veľkosť".
+    void fileDialogSizesAndDatesAreSlovak_data()
+    {
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<QString>("size");
+        QTest::newRow("no byte") << 0 << "0 bajtov";
+        QTest::newRow("one byte") << 1 << "1 bajt";
+        QTest::newRow("two bytes") << 2 << "2 bajty";
+        QTest::newRow("four bytes") << 4 << "4 bajty";
+        QTest::newRow("five bytes") << 5 << "5 bajtov";
+        QTest::newRow("70 bytes") << 70 << "70 bajtov";
+        QTest::newRow("1023 bytes") << 1023 << "1023 bajtov";
+        QTest::newRow("2 KiB") << 2048 << "2,00 KiB";
+    }
+    void fileDialogSizesAndDatesAreSlovak()
+    {
+        QFETCH(int, bytes);
+        QFETCH(QString, size);
+        const QString folder = m_dir.filePath(QStringLiteral("sizes%1").arg(bytes));
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = folder + QStringLiteral("/autorun.inf");
+        putBytes(file, QByteArray(bytes, 'x'));
+
+        QFileDialog *dialog = Form1->openDialog();
+        auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+        QVERIFY(view);
+        dialog->setDirectory(folder);
+        const QAbstractItemModel *model = view->model();
+        QModelIndex name;
+        QTRY_VERIFY((name = model->index(0, 0, view->rootIndex())).isValid() &&
+                    model->data(name).toString() == QStringLiteral("autorun.inf"));
+        QCOMPARE(model->data(name.siblingAtColumn(1)).toString(), size);
+        const QDateTime modified = QFileInfo(file).lastModified();
+        QCOMPARE(
+            model->data(name.siblingAtColumn(3)).toString(),
+            QLocale(QLocale::Slovak, QLocale::Slovakia).toString(modified, QLocale::ShortFormat));
+        QStringList shown;
+        for (const QAction *action : view->header()->actions())
+            shown << action->text();
+        QCOMPARE(shown, QStringList({"Zobraziť Veľkosť", "Zobraziť Typ", "Zobraziť Dátum úpravy"}));
     }
 
     // The editor's face has Lucida Console's metrics at 10 points: lines
