@@ -22,6 +22,7 @@
 #include <QProxyStyle>
 #include <QStringView>
 #include <QStyleOption>
+#include <QTabBar>
 #include <QTextDocument>
 #include <QTimer>
 #include <qdrawutil.h>
@@ -143,6 +144,17 @@ public:
         }
     }
 
+    // The pages of a tabbed window where Windows' page control puts them: 4
+    // pixels in from its sides and its bottom, 24 below its top.
+    QRect subElementRect(SubElement element, const QStyleOption *option,
+                         const QWidget *widget) const override
+    {
+        const auto *tabs = qstyleoption_cast<const QStyleOptionTabWidgetFrame *>(option);
+        if (element == SE_TabWidgetTabContents && tabs && tabs->shape == QTabBar::RoundedNorth)
+            return option->rect.adjusted(PageSide, PageTop, -PageSide, -PageSide);
+        return QProxyStyle::subElementRect(element, option, widget);
+    }
+
     QIcon standardIcon(StandardPixmap which, const QStyleOption *option,
                        const QWidget *widget) const override
     {
@@ -154,6 +166,8 @@ public:
 private:
     static constexpr int CaptionLeft = 8; // where the caption starts
     static constexpr int CaptionGap = 2;  // the frame's line stops short of it
+    static constexpr int PageSide = 4;    // a page's distance from the sides
+    static constexpr int PageTop = 24;    // and from the page control's top
 };
 
 // ---- The steps of the start ------------------------------------------------------

@@ -22,6 +22,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -288,6 +289,32 @@ private Q_SLOTS:
             ++checked;
         }
         QVERIFY(checked >= 6);
+    }
+
+    // The pages of the tabbed windows start where Windows' page control puts
+    // them: 4 pixels in from its sides and 24 below its top, 4 above its
+    // bottom (so the wizard's 313-pixel ">>" at 8 leaves 8 on its right).
+    void pagesStartWhereWindowsPutsThem_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("wizard") << "Form2";
+        QTest::newRow("help") << "Form4";
+    }
+    void pagesStartWhereWindowsPutsThem()
+    {
+        QFETCH(QString, window);
+        QWidget *shown = window == "Form2" ? static_cast<QWidget *>(Form2) : Form4;
+        auto *pages = shown->findChild<QTabWidget *>(QStringLiteral("PageControl1"));
+        QVERIFY(pages);
+        shown->show();
+        QVERIFY(QTest::qWaitForWindowExposed(shown));
+        for (int i = 0; i < pages->count(); ++i) {
+            pages->setCurrentIndex(i);
+            const QWidget *page = pages->widget(i);
+            QCOMPARE(QRect(page->mapTo(pages, QPoint(0, 0)), page->size()),
+                     QRect(4, 24, pages->width() - 8, pages->height() - 28));
+        }
+        shown->hide();
     }
 
     // Bold captions are as wide as in Tahoma Bold: Wine's bold face draws
