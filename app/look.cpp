@@ -36,9 +36,14 @@ const char *const WineFontFolders[] = {
 constexpr int EditorPixelSize = 13;
 QString g_editorFace;
 
-// Tahoma Bold is about a fifth wider than the regular face; a bold drawn by
-// thickening the regular face is stretched to the same width.
+// Tahoma Bold is about a fifth wider than the regular face at the sizes of
+// captions (hinting rounds each letter up) and about an eighth at the sizes
+// of titles; a bold drawn by thickening the regular face is stretched to the
+// same width. (Wine's own Tahoma Bold draws no heavier than the regular
+// face, at any size, so it is not installed.)
 constexpr int SyntheticBoldStretch = 118;
+constexpr int LargestCaption = 15; // pixels
+constexpr int SyntheticTitleStretch = 112;
 bool g_stretchBold = false;
 
 } // namespace
@@ -73,8 +78,6 @@ void installApplicationFonts()
     QFont font(tahoma);
     font.setPixelSize(11);
     QApplication::setFont(font);
-    // Wine's Tahoma Bold draws small sizes thin and spaced out, so it is not
-    // installed and bold text is the regular face thickened.
     QFont bold = font;
     bold.setBold(true);
     const QFontInfo boldInfo(bold);
@@ -88,7 +91,8 @@ QFont windowFont(QFont font)
         font.setPixelSize(int(std::lround(font.pointSizeF() * 96.0 / 72.0)));
     if (g_stretchBold && font.bold() && font.stretch() == QFont::AnyStretch &&
         font.family().compare(QStringLiteral("Tahoma"), Qt::CaseInsensitive) == 0)
-        font.setStretch(SyntheticBoldStretch);
+        font.setStretch(font.pixelSize() > LargestCaption ? SyntheticTitleStretch
+                                                          : SyntheticBoldStretch);
     if (!g_editorFace.isEmpty() && font.pixelSize() == EditorPixelSize &&
         font.family().compare(QStringLiteral("Lucida Console"), Qt::CaseInsensitive) == 0)
         font.setFamily(g_editorFace);

@@ -317,6 +317,41 @@ private Q_SLOTS:
         shown->hide();
     }
 
+    // Bold is the regular face thickened at every size (Wine's Tahoma Bold
+    // draws no heavier than the regular face), as wide as Tahoma Bold: a
+    // fifth wider at the captions' size, an eighth at the titles' (the about
+    // box's "Vendaro" then keeps clear of the buttons painted in the picture
+    // behind it).
+    void boldIsThickenedToTheBoldFacesWidths_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<int>("width");
+        QTest::newRow("button, 11 pixels") << "BitBtn2" << 32;
+        QTest::newRow("about box title, 24 pixels") << "Form3.Label1" << 97;
+        QTest::newRow("help title, 21 pixels italic") << "Form4.Label1" << 112;
+    }
+    void boldIsThickenedToTheBoldFacesWidths()
+    {
+        QFETCH(QString, label);
+        QFETCH(int, width);
+        if (QFontInfo(Form1->font()).family() != QStringLiteral("Tahoma"))
+            QSKIP("Tahoma is not installed (Debian package fonts-wine)");
+        if (testing::runningUnderWine())
+            QSKIP("Under Wine the tests have only Wine's regular Tahoma, which FreeType thickens "
+                  "to other widths; Windows has Tahoma Bold itself");
+        QWidget *widget = label == "BitBtn2"        ? static_cast<QWidget *>(Form1->BitBtn2)
+                          : label == "Form3.Label1" ? Form3->findChild<QLabel *>("Label1")
+                                                    : Form4->findChild<QLabel *>("Label1");
+        QVERIFY(widget);
+        widget->window()->ensurePolished();
+        const QFont font = widget->font();
+        QVERIFY(font.bold());
+        QCOMPARE(QFontInfo(font).styleName(), QStringLiteral("Regular"));
+        const QString text =
+            label == "BitBtn2" ? Form1->BitBtn2->text() : static_cast<QLabel *>(widget)->text();
+        QCOMPARE(QFontMetrics(font).horizontalAdvance(text), width);
+    }
+
     // Bold captions are as wide as in Tahoma Bold: Wine's bold face draws
     // small sizes thin and spaced out, so the regular face is thickened and
     // widened to the bold face's widths.
