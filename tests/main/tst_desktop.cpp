@@ -134,6 +134,9 @@ private Q_SLOTS:
     {
         QFETCH(int, bytes);
         QFETCH(QString, size);
+#ifdef Q_OS_WIN
+        QSKIP("Windows' own file dialog gives sizes and dates in the system's language");
+#endif
         const QString folder = m_dir.filePath(QStringLiteral("sizes%1").arg(bytes));
         QVERIFY(QDir().mkpath(folder));
         const QString file = folder + QStringLiteral("/autorun.inf");
