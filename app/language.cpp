@@ -13,10 +13,10 @@ namespace vendaro
 namespace
 {
 
-// Texts that Qt's Slovak translation of this version leaves out: the
-// standard buttons (Cancel in the file dialogs, among others) and the file
-// dialog's kinds of entry. A translator of our own for these few words spares
-// the build Qt's translation tools.
+// Texts that Qt's Slovak translation of this version leaves out or gets
+// wrong: the standard buttons (Cancel in the file dialogs, among others), the
+// file dialog's kinds of entry and its column menu. A translator of our own for these few words
+// spares the build Qt's translation tools.
 class MissingQtTexts : public QTranslator
 {
 public:
@@ -55,6 +55,8 @@ public:
             {"QAbstractFileIconProvider", "Folder", u"Priečinok"},
             {"QAbstractFileIconProvider", "File Folder", u"Priečinok"}, // on Windows
             {"QAbstractFileIconProvider", "Unknown", u"Neznámy"},
+            // Put before a column's name; Qt's translation drops the space.
+            {"QFileDialog", "Show ", u"Zobraziť "},
         };
         if (!context || !sourceText)
             return QString();
@@ -73,7 +75,8 @@ void installSlovak()
     const QLocale slovak(QLocale::Slovak, QLocale::Slovakia);
     QLocale::setDefault(slovak);
     QCoreApplication *app = QCoreApplication::instance();
-    QCoreApplication::installTranslator(new MissingQtTexts(app));
+    // The last installed is asked first: ours, then Qt's own.
+    auto *ours = new MissingQtTexts(app);
     auto *translator = new QTranslator(app);
     const QString folders[] = {
         QCoreApplication::applicationDirPath() + QStringLiteral("/translations"),
@@ -82,10 +85,12 @@ void installSlovak()
     for (const QString &folder : folders) {
         if (translator->load(slovak, QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
             QCoreApplication::installTranslator(translator);
-            return;
+            break;
         }
     }
-    delete translator;
+    if (translator->isEmpty())
+        delete translator;
+    QCoreApplication::installTranslator(ours);
 }
 
 } // namespace vendaro

@@ -17,22 +17,33 @@ namespace vendaro
 namespace
 {
 
-// Where the packages of the common systems put the Tahoma of Wine's fonts,
-// for systems whose font configuration does not list it (Debian, Ubuntu,
-// Arch and openSUSE keep it in Wine's own folder; WineHQ's builds under
-// /opt).
-const char *const TahomaFiles[] = {
-    "/usr/share/wine/fonts/tahoma.ttf",
-    "/usr/share/fonts/truetype/wine/tahoma.ttf",
-    "/usr/share/fonts/wine-tahoma-fonts/tahoma.ttf",
-    "/opt/wine-stable/share/wine/fonts/tahoma.ttf",
-    "/opt/wine-devel/share/wine/fonts/tahoma.ttf",
-    "/opt/wine-staging/share/wine/fonts/tahoma.ttf",
+// Where the packages of the common systems put Wine's fonts, for systems
+// whose font configuration does not list them (Debian, Ubuntu, Arch and
+// openSUSE keep them in Wine's own folder; WineHQ's builds under /opt).
+const char *const WineFontFolders[] = {
+    "/usr/share/wine/fonts/",
+    "/usr/share/fonts/truetype/wine/",
+    "/usr/share/fonts/wine-tahoma-fonts/",
+    "/opt/wine-stable/share/wine/fonts/",
+    "/opt/wine-devel/share/wine/fonts/",
+    "/opt/wine-staging/share/wine/fonts/",
 };
 
-// Tahoma Bold is about a fifth wider than the regular face; a bold drawn by
-// thickening the regular face is stretched to the same width.
+// Lucida Console at 10 points (13 pixels) beyond Windows: Wine's
+// Courier, drawn for 13-pixel lines and 8-pixel cells, with every letter of
+// the Central European code page in the one face and every accent inside
+// its line. The other sizes take the substitutes below.
+constexpr int EditorPixelSize = 13;
+QString g_editorFace;
+
+// Tahoma Bold is about a fifth wider than the regular face at the sizes of
+// captions (hinting rounds each letter up) and about an eighth at the sizes
+// of titles; a bold drawn by thickening the regular face is stretched to the
+// same width. (Wine's own Tahoma Bold draws no heavier than the regular
+// face, at any size, so it is not installed.)
 constexpr int SyntheticBoldStretch = 118;
+constexpr int LargestCaption = 15; // pixels
+constexpr int SyntheticTitleStretch = 112;
 bool g_stretchBold = false;
 
 } // namespace
@@ -44,15 +55,20 @@ void installApplicationFonts()
     // Wine's Tahoma has the metrics the window layouts were drawn for. (Asking
     // the font database first whether Tahoma is installed would cost more
     // than adding the file.)
-    for (const char *file : TahomaFiles) {
-        const QString path = QString::fromLatin1(file);
-        if (QFile::exists(path) && QFontDatabase::addApplicationFont(path) >= 0)
-            break;
+    for (const char *folder : WineFontFolders) {
+        const QString path = QString::fromLatin1(folder);
+        if (!QFile::exists(path + QStringLiteral("tahoma.ttf")) ||
+            QFontDatabase::addApplicationFont(path + QStringLiteral("tahoma.ttf")) < 0)
+            continue;
+        const int courier = QFontDatabase::addApplicationFont(path + QStringLiteral("courier.ttf"));
+        g_editorFace =
+            courier < 0 ? QString() : QFontDatabase::applicationFontFamilies(courier).value(0);
+        break;
     }
 #endif
     // Substitutes serve only where a family is missing. Oxygen Mono has
-    // Lucida Console's line height and width (13 and 8 pixels at 10 points),
-    // so the editor shows as many lines as it was drawn for.
+    // Lucida Console's line height and width (13 and 8 pixels at 10 points)
+    // but no Ž, which is why the editor takes Wine's Courier first.
     QFont::insertSubstitutions(tahoma,
                                {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans")});
     QFont::insertSubstitutions(QStringLiteral("Lucida Console"),
@@ -62,8 +78,6 @@ void installApplicationFonts()
     QFont font(tahoma);
     font.setPixelSize(11);
     QApplication::setFont(font);
-    // Wine's Tahoma Bold draws small sizes thin and spaced out, so it is not
-    // installed and bold text is the regular face thickened.
     QFont bold = font;
     bold.setBold(true);
     const QFontInfo boldInfo(bold);
@@ -77,7 +91,11 @@ QFont windowFont(QFont font)
         font.setPixelSize(int(std::lround(font.pointSizeF() * 96.0 / 72.0)));
     if (g_stretchBold && font.bold() && font.stretch() == QFont::AnyStretch &&
         font.family().compare(QStringLiteral("Tahoma"), Qt::CaseInsensitive) == 0)
-        font.setStretch(SyntheticBoldStretch);
+        font.setStretch(font.pixelSize() > LargestCaption ? SyntheticTitleStretch
+                                                          : SyntheticBoldStretch);
+    if (!g_editorFace.isEmpty() && font.pixelSize() == EditorPixelSize &&
+        font.family().compare(QStringLiteral("Lucida Console"), Qt::CaseInsensitive) == 0)
+        font.setFamily(g_editorFace);
     return font;
 }
 
@@ -101,13 +119,17 @@ void prepareWindow(QWidget *window)
 
 void fitLabelToText(QLabel *label)
 {
-    // On Windows a label's ascent includes the room for accents over
-    // capitals (Š, Č, Ž); here the font may end its ascent below them. The
-    // text then starts lower by the difference, so the baseline sits where
-    // Windows puts it and no accent is cut off.
-    const QFontMetrics metrics(label->font());
-    const int accentTop = -metrics.tightBoundingRect(QStringLiteral("ŠČŤŽĽÁÉÍÓÚÝ")).top();
-    label->setContentsMargins(0, std::max(0, accentTop - metrics.ascent()), 0, 0);
+    // Windows puts a label's baseline its font's ascent below the label's
+    // top, and Tahoma's ascent there is its whole em (the pixel height), with
+    // room for the accents over capitals (Š, Č, Ž). Here the font may end its
+    // ascent lower; the text then starts lower by the difference. Another
+    // face gets the room its accents need.
+    const QFont font = label->font();
+    const QFontMetrics metrics(font);
+    int ascent = font.pixelSize();
+    if (font.family().compare(QStringLiteral("Tahoma"), Qt::CaseInsensitive) != 0 || ascent <= 0)
+        ascent = -metrics.tightBoundingRect(QStringLiteral("ŠČŤŽĽÁÉÍÓÚÝ")).top();
+    label->setContentsMargins(0, std::max(0, ascent - metrics.ascent()), 0, 0);
     label->setWordWrap(false);
     label->adjustSize();
 }

@@ -12,12 +12,14 @@ namespace vendaro
 
 // Makes Tahoma (the system's, or Wine's where the system has none) the
 // program's font, 8 pt at 96 dots per inch (11 pixels), and maps Lucida
-// Console to a monospace face of the same metrics where the system has none.
+// Console to faces of the same metrics where the system has none: Wine's
+// Courier at 10 points (the editor), a monospace face at other sizes.
 void installApplicationFonts();
 
 // A font as the windows draw it: a size given in points becomes the pixel
-// height it has at 96 dots per inch, and a bold Tahoma drawn by thickening
-// the regular face gets the width of the real bold face.
+// height it has at 96 dots per inch, a bold Tahoma drawn by thickening the
+// regular face gets the width of the real bold face, and Lucida Console at
+// 10 points becomes Wine's Courier beyond Windows.
 QFont windowFont(QFont font);
 
 // Readies a window built from its form: fonts given in points become the
@@ -26,8 +28,9 @@ QFont windowFont(QFont font);
 // single-line field keeps to the code page and to one line.
 void prepareWindow(QWidget *window);
 
-// Makes a label one line as large as its text, with room above the text for
-// the accents of capital letters where the font's ascent leaves none.
+// Makes a label one line as large as its text, with its baseline where
+// Windows draws it (for Tahoma one em below the label's top), or else with
+// room above the text for the accents of capital letters.
 void fitLabelToText(QLabel *label);
 
 } // namespace vendaro

@@ -16,15 +16,20 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QIconEngine>
+#include <QIdentityProxyModel>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStringView>
 #include <QStyleOption>
+#include <QTabBar>
 #include <QTextDocument>
 #include <QTimer>
+#include <qdrawutil.h>
 
 #include <cstdlib>
 
@@ -83,6 +88,79 @@ private:
 class ProgramStyle : public QProxyStyle
 {
 public:
+    // A group box as Windows draws it: the caption on the frame's top line,
+    // which runs behind the caption's middle and stops short of it on either
+    // side; the caption is as high as a line of the font (13 pixels for
+    // Tahoma 8 pt), with its baseline one em below the top.
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl part,
+                         const QWidget *widget) const override
+    {
+        const auto *box = qstyleoption_cast<const QStyleOptionGroupBox *>(option);
+        if (control != CC_GroupBox || !box || (box->subControls & SC_GroupBoxCheckBox))
+            return QProxyStyle::subControlRect(control, option, part, widget);
+        const QFontMetrics &metrics = box->fontMetrics;
+        const int em = widget ? std::max(widget->font().pixelSize(), 0) : 0;
+        const int captionHeight = (em > 0 ? em : metrics.ascent()) + 2;
+        const QRect frame = box->rect.adjusted(0, captionHeight / 2, 0, 0);
+        switch (part) {
+        case SC_GroupBoxFrame:
+            return frame;
+        case SC_GroupBoxContents:
+            return box->rect.adjusted(2, captionHeight, -2, -2);
+        case SC_GroupBoxLabel: {
+            if (box->text.isEmpty())
+                return QRect();
+            const int baseline = em > 0 ? em : metrics.ascent();
+            return QRect(box->rect.left() + CaptionLeft,
+                         box->rect.top() + baseline - metrics.ascent(),
+                         metrics.horizontalAdvance(box->text), metrics.height());
+        }
+        default:
+            return QProxyStyle::subControlRect(control, option, part, widget);
+        }
+    }
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
+                            QPainter *painter, const QWidget *widget) const override
+    {
+        const auto *box = qstyleoption_cast<const QStyleOptionGroupBox *>(option);
+        if (control != CC_GroupBox || !box || (box->subControls & SC_GroupBoxCheckBox)) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        const QRect label = subControlRect(control, box, SC_GroupBoxLabel, widget);
+        if (box->subControls & SC_GroupBoxFrame) {
+            // The etched line of Windows' group box (the base style's frame
+            // keeps its own distance from the top).
+            painter->save();
+            QRegion clip(box->rect);
+            if (!label.isEmpty())
+                clip -= label.adjusted(-CaptionGap, 0, CaptionGap, 0);
+            painter->setClipRegion(clip);
+            qDrawShadeRect(painter, subControlRect(control, box, SC_GroupBoxFrame, widget),
+                           box->palette, true, 1);
+            painter->restore();
+        }
+        if ((box->subControls & SC_GroupBoxLabel) && !label.isEmpty()) {
+            int alignment = Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic;
+            if (!proxy()->styleHint(SH_UnderlineShortcut, box, widget))
+                alignment |= Qt::TextHideMnemonic;
+            proxy()->drawItemText(painter, label, alignment, box->palette,
+                                  box->state & State_Enabled, box->text, QPalette::WindowText);
+        }
+    }
+
+    // The pages of a tabbed window where Windows' page control puts them: 4
+    // pixels in from its sides and its bottom, 24 below its top.
+    QRect subElementRect(SubElement element, const QStyleOption *option,
+                         const QWidget *widget) const override
+    {
+        const auto *tabs = qstyleoption_cast<const QStyleOptionTabWidgetFrame *>(option);
+        if (element == SE_TabWidgetTabContents && tabs && tabs->shape == QTabBar::RoundedNorth)
+            return option->rect.adjusted(PageSide, PageTop, -PageSide, -PageSide);
+        return QProxyStyle::subElementRect(element, option, widget);
+    }
+
     QIcon standardIcon(StandardPixmap which, const QStyleOption *option,
                        const QWidget *widget) const override
     {
@@ -90,6 +168,12 @@ public:
             return QIcon(new IconOnFirstUse(which));
         return QProxyStyle::standardIcon(which, option, widget);
     }
+
+private:
+    static constexpr int CaptionLeft = 8; // where the caption starts
+    static constexpr int CaptionGap = 2;  // the frame's line stops short of it
+    static constexpr int PageSide = 4;    // a page's distance from the sides
+    static constexpr int PageTop = 24;    // and from the page control's top
 };
 
 // ---- The steps of the start ------------------------------------------------------
@@ -322,11 +406,53 @@ void deferEditorFont(QPlainTextEdit *editor)
 
 // ---- File dialogs, made when first used ------------------------------------------------
 
+namespace
+{
+
+// The sizes and dates of the file dialog's list in Slovak: Qt's file model
+// gives them in the system's language, whatever the program's, and counts
+// bytes with one plural ("70 bajty") where Slovak has three. A proxy of our
+// own is the one place to change what Qt's file dialog shows.
+class SlovakFileDetails : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        const int column = index.column();
+        if (role != Qt::DisplayRole || !files || (column != 1 && column != 3))
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        const QFileInfo info = files->fileInfo(source);
+        const QLocale slovak(QLocale::Slovak, QLocale::Slovakia);
+        if (column == 3)
+            return slovak.toString(files->lastModified(source), QLocale::ShortFormat);
+        if (info.isDir())
+            return QIdentityProxyModel::data(index, role);
+        const qint64 bytes = files->size(source);
+        if (bytes >= 1024)
+            return slovak.formattedDataSize(bytes);
+        // 1 bajt, 2 to 4 bajty, 0 and 5 or more bajtov.
+        const char16_t *unit = bytes == 1                 ? u"bajt"
+                               : bytes >= 2 && bytes <= 4 ? u"bajty"
+                                                          : u"bajtov";
+        return QString::number(bytes) + u' ' + QString::fromUtf16(unit);
+    }
+};
+
+} // namespace
+
 QFileDialog *fileDialogAtFirstUse(QFileDialog *&dialog, QWidget *owner,
                                   const std::function<void(QFileDialog *)> &setUp)
 {
     if (!dialog) {
         dialog = new QFileDialog(owner);
+#ifndef Q_OS_WIN
+        // (Windows' own dialog speaks the system's language.)
+        dialog->setProxyModel(new SlovakFileDetails(dialog));
+#endif
         setUp(dialog);
     }
     return dialog;

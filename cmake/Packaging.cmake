@@ -23,4 +23,15 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "${VENDARO_RUNTIME_PACKAGES}")
 
+# The package's copyright (in Debian's machine-readable format) and its
+# changelog, compressed as Debian keeps it (no name or time in the header, so
+# that the same text gives the same file).
+set(vendaro_doc_dir ${CMAKE_INSTALL_DATADIR}/doc/${CPACK_PACKAGE_NAME})
+set(vendaro_changelog_gz ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
+add_custom_command(OUTPUT ${vendaro_changelog_gz}
+    COMMAND gzip -9nc ${CMAKE_CURRENT_SOURCE_DIR}/assets/debian/changelog > ${vendaro_changelog_gz}
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/assets/debian/changelog VERBATIM)
+add_custom_target(vendaro_changelog ALL DEPENDS ${vendaro_changelog_gz})
+install(FILES assets/debian/copyright ${vendaro_changelog_gz} DESTINATION ${vendaro_doc_dir})
+
 include(CPack)

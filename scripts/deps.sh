@@ -6,7 +6,7 @@ packages=(
     g++ cmake ninja-build pkg-config ccache
     qt6-base-dev qt6-base-dev-tools libgl-dev
     fonts-wine fonts-oxygen fonts-dejavu-core qt6-translations-l10n
-    dpkg-dev desktop-file-utils appstream libglib2.0-bin
+    dpkg-dev desktop-file-utils appstream libglib2.0-bin lintian
     xvfb xauth xdotool x11-utils openbox wmctrl xclip imagemagick
     clang libclang-rt-14-dev libbenchmark-dev
     icoutils lintian man-db

@@ -31,6 +31,16 @@ echo "== Validate"
 desktop-file-validate "assets/desktop/$desktop_id.desktop"
 appstreamcli validate --no-net "assets/desktop/$desktop_id.metainfo.xml"
 
+# ---- lintian: its errors fail the step, its warnings are listed --------------
+echo "== Lintian"
+lintian_log=$(mktemp)
+status=0
+lintian --fail-on error "$deb" >"$lintian_log" 2>&1 || status=$?
+grep -v '^running with root privileges' "$lintian_log" || echo "no errors or warnings"
+rm -f "$lintian_log"
+[ "$status" -eq 0 ] || { echo "FAIL: lintian found errors in $deb" >&2; exit 1; }
+# ------------------------------------------------------------------------------
+
 echo "== Manual page"
 # lintian's own reading of the package's manual page: there is one, and man
 # reads it without a complaint.

@@ -2,6 +2,7 @@
 
 #include "app/appshell.h"
 #include "app/clicklabel.h"
+#include "app/look.h"
 #include "app/pictures.h"
 #include "help/help.h"
 #include "help/weblinks.h"
@@ -72,7 +73,7 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent)
     whenFirstPolished(this, [this] {
         for (QLabel *label : findChildren<QLabel *>())
             if (label != Image1 && label != Image2)
-                label->adjustSize();
+                fitLabelToText(label);
     });
 
     for (QGroupBox *group : {RadioGroup1, RadioGroup2}) {

@@ -57,10 +57,14 @@ int main(int argc, char *argv[])
     ok &= save(Form1, folder, QStringLiteral("main-start"));
 
     Form1->setView(vendaro::MainView::EditingView);
-    Form1->setDocumentBytes("[autorun]\r\nOpen=Start.exe\r\nIcon=Icon.ico\r\n"
-                            "Action=Spusti\x9d menu\r\nLabel=Software disk\r\n"
-                            "Shell\\Option1=webstr\xe1nka\r\n"
-                            "Shell\\Option1\\Command=cmd.exe /c \"start www.example.com\"\r\n");
+    // Every Slovak letter with a mark, in the editor's one face.
+    Form1->setDocumentBytes(
+        "[autorun]\r\n\x8a\xc8\x8d\x8e \x9a\xe8\x9d\x9e \xbc\xc5\xc0 \xbe\xe5\xe0 "
+        "\xc1\xc4\xc9\xcd\xd3\xd4\xda\xdd\r\n"
+        "Open=\x8atart.exe\r\nIcon=Icon.ico\r\n"
+        "Action=Spusti\x9d menu\r\nLabel=Software disk\r\n"
+        "Shell\\Option1=webstr\xe1nka\r\n"
+        "Shell\\Option1\\Command=cmd.exe /c \"start www.example.com\"\r\n");
     ok &= save(Form1, folder, QStringLiteral("main-editing"));
     Form1->Memo1MouseMove();
     ok &= save(Form1, folder, QStringLiteral("main-editing-toolbar"));

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QRadioButton>
+#include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTemporaryDir>
 
@@ -89,6 +90,66 @@ private Q_SLOTS:
         const QImage mark = Form2->Image2->pixmap().toImage();
         QVERIFY(!mark.isNull());
         QVERIFY(!Form2->Image2->pixmap().mask().isNull());
+    }
+
+    // A radio group looks like Windows' group box: its caption sits on the
+    // frame's top line, which runs behind the caption's middle, and the
+    // items share the room inside evenly, clear of the frame.
+    void radioGroupsDrawTheCaptionOnTheFrame_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::newRow("page 1") << 0;
+        QTest::newRow("page 4") << 3;
+    }
+    void radioGroupsDrawTheCaptionOnTheFrame()
+    {
+        QFETCH(int, page);
+        QGroupBox *group = page == 0 ? Form2->RadioGroup1 : Form2->RadioGroup2;
+        Form2->PageControl1->setCurrentIndex(page);
+        Form2->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form2));
+        const QImage image = group->parentWidget()->grab(group->geometry()).toImage();
+        // The frame's top line: the first row that differs from the page's
+        // ground at the right, away from the caption.
+        const QRgb ground = image.pixel(image.width() - 12, 0);
+        int frameTop = -1;
+        for (int y = 0; y < image.height() && frameTop < 0; ++y)
+            if (image.pixel(image.width() - 12, y) != ground)
+                frameTop = y;
+        // The caption's ink, left where it starts.
+        const int captionWidth = group->fontMetrics().horizontalAdvance(group->title());
+        int inkTop = image.height(), inkBottom = -1;
+        const QList<QRadioButton *> items =
+            group->findChildren<QRadioButton *>(QString(), Qt::FindDirectChildrenOnly);
+        QCOMPARE(items.size(), 3);
+        for (int y = 0; y < items[0]->y(); ++y)
+            for (int x = 4; x < 12 + captionWidth; ++x)
+                if (qGray(image.pixel(x, y)) < 96) {
+                    inkTop = std::min(inkTop, y);
+                    inkBottom = std::max(inkBottom, y);
+                }
+        QVERIFY2(inkTop < frameTop && frameTop < inkBottom,
+                 qPrintable(QStringLiteral("the frame's top line is at row %1, the caption's ink "
+                                           "in rows %2 to %3")
+                                .arg(frameTop)
+                                .arg(inkTop)
+                                .arg(inkBottom)));
+        // The items: of one height, each right below the one before, the
+        // first circle clear of the frame's top line.
+        for (int i = 1; i < items.size(); ++i) {
+            QCOMPARE(items[i]->height(), items[0]->height());
+            QCOMPARE(items[i]->y(), items[i - 1]->geometry().bottom() + 1);
+        }
+        QStyleOptionButton option;
+        option.initFrom(items[0]);
+        const QRect circle =
+            items[0]->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, items[0]);
+        QVERIFY2(items[0]->y() + circle.top() > frameTop + 2,
+                 qPrintable(QStringLiteral("the first circle starts at row %1, the frame at %2")
+                                .arg(items[0]->y() + circle.top())
+                                .arg(frameTop)));
+        QVERIFY(items.last()->geometry().bottom() < group->height() - 2);
+        Form2->hide();
     }
 
     void firstDisplayFocusesTheTabStrip()
