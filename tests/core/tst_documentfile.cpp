@@ -1125,8 +1125,11 @@ void TestDocumentFile::linkPlantedDuringSavesNeverLeadsThem()
     if (planter == 0) {
         if (::setgid(OtherUser) != 0 || ::setuid(OtherUser) != 0)
             ::_exit(1);
+        // Planting fails while a file holds the name; it is taken away all
+        // the same, and the loop keeps trying.
         for (;;) {
-            ::symlink(target.constData(), name.constData());
+            const int planted = ::symlink(target.constData(), name.constData());
+            static_cast<void>(planted);
             ::unlink(name.constData());
         }
     }
