@@ -142,9 +142,17 @@ qt_patch_source() {
 #endif
 #include "wine_wintab.h"
 EOF
+    # Qt 6.4 builds its DirectWrite font database into QtGui only together
+    # with Direct2D, yet the windows plug-in refers to it with DirectWrite 3
+    # alone, so without Direct2D the plug-in fails to link. The plug-in uses
+    # that database only when asked for it (fontengine=directwrite).
+    local integration=$1/src/plugins/platforms/windows/qwindowsintegration.cpp
+    sed -i 's/^#if QT_CONFIG(directwrite3)$/#if QT_CONFIG(directwrite3) \&\& QT_CONFIG(direct2d)/' "$integration"
+    [ "$(grep -c '^#if QT_CONFIG(directwrite3) && QT_CONFIG(direct2d)$' "$integration")" = 2 ]
 }
 qt_patch_description() {
-    echo "wintab from libwine-dev $(dpkg-query -W -f='${Version}' libwine-dev)"
+    echo "wintab from libwine-dev $(dpkg-query -W -f='${Version}' libwine-dev);" \
+        "the windows plug-in's DirectWrite font database only with Direct2D"
 }
 
 qt_key() {
