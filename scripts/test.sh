@@ -161,13 +161,17 @@ status=$?
 set -e
 [ $status -eq 0 ] || exit 1
 
-# Each lane writes to a log of its own, shown whole when the lane ends.
+# Each lane writes to a log of its own, shown whole when the lane ends. The
+# lanes that mostly compute run at a lower priority, so that the scenario
+# tables' programs, which wait for windows, get the processor when they ask.
 lanes=("tests package" "sanitizers" "windows fuzz")
+lane_nice=(0 10 10)
 pids=()
 for i in "${!lanes[@]}"; do
     read -r -a lane_stages <<<"${lanes[$i]}"
     (
         set -e
+        renice -n "${lane_nice[$i]}" -p "$BASHPID" >/dev/null
         run_stages "$((i + 1))" "${lane_stages[@]}"
     ) >"$logs/lane$i.log" 2>&1 &
     pids+=($!)
