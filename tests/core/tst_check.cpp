@@ -478,16 +478,19 @@ void TestCheck::reportCountsAndNamesTheFile()
 {
     CheckResult result;
     result.file = "/m/autorun.inf";
+    // The name as the system writes it.
+    const QString shown = QDir::toNativeSeparators(result.file);
     QCOMPARE(checkReport(result),
-             "Súbor: /m/autorun.inf\nBez nálezov: Windows súbor prečíta tak, ako je napísaný.\n");
+             "Súbor: " + shown + "\nBez nálezov: Windows súbor prečíta tak, ako je napísaný.\n");
     result.findings = {{Severity::Error, "open", "A.", "b."},
                        {Severity::Note, "action", "C.", "d."},
                        {Severity::Error, "icon", "E.", "f."}};
-    QCOMPARE(checkReport(result), "Súbor: /m/autorun.inf\n"
-                                  "chyba: open: A. Zmena: b.\n"
-                                  "poznámka: action: C. Zmena: d.\n"
-                                  "chyba: icon: E. Zmena: f.\n"
-                                  "Chyby: 2, upozornenia: 0, poznámky: 1.\n");
+    QCOMPARE(checkReport(result), "Súbor: " + shown +
+                                      "\n"
+                                      "chyba: open: A. Zmena: b.\n"
+                                      "poznámka: action: C. Zmena: d.\n"
+                                      "chyba: icon: E. Zmena: f.\n"
+                                      "Chyby: 2, upozornenia: 0, poznámky: 1.\n");
 }
 
 QTEST_GUILESS_MAIN(TestCheck)

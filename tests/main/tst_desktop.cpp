@@ -62,12 +62,21 @@ QString codePageCharacters()
 QString editorFaceMissing()
 {
     const QString face = QFontInfo(Form1->Memo1->font()).family();
+#ifdef Q_OS_WIN
+    // Windows' own Lucida Console; under Wine there is none, and another
+    // face stands in.
+    if (face == QStringLiteral("Lucida Console"))
+        return QString();
+    return QStringLiteral("the system has no Lucida Console (as under Wine); the editor uses ") +
+           face;
+#else
     if (face == QStringLiteral("Lucida Console") ||
         QFile::exists(QStringLiteral("/usr/share/wine/fonts/courier.ttf")))
         return QString();
     return QStringLiteral("Wine's Courier is not installed (Debian package fonts-wine); the "
                           "editor uses ") +
            face;
+#endif
 }
 
 } // namespace
