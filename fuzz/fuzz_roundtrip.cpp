@@ -15,6 +15,7 @@
 #include "main/documenttext_loops.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <cstddef>

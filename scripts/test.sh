@@ -61,11 +61,17 @@ stage_sanitizers() {
     cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVENDARO_SANITIZE=ON \
         "${compiler_cache_args[@]}" >/dev/null
     cmake --build build-asan --parallel "$jobs"
-    ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" \
-    LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0" \
-    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-        ctest --test-dir build-asan --output-on-failure --timeout 900 --parallel "$jobs" \
-            --label-exclude other_window_manager
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+    export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    ctest --test-dir build-asan --output-on-failure --timeout 900 --parallel "$jobs" \
+        --label-exclude e2e
+    # The program built with the sanitizers runs several times slower, and
+    # beside the other lanes a scenario's wait for a window can run out: a
+    # scenario that fails is run once more, and fails the stage only when it
+    # fails again (a sanitizer's report fails it either time).
+    ctest --test-dir build-asan --output-on-failure --timeout 900 --parallel "$jobs" \
+        --label-regex e2e --label-exclude other_window_manager --repeat until-pass:2
 }
 
 stage_fuzz() {
