@@ -16,50 +16,50 @@
 xserver_pid=""
 xserver_wm_pid=""
 
-xserver_start() {
-    local folder=$1 size=${2:-1024x768} deadline
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$folder/display" \
-        2>"$folder/xvfb.log" &
-    xserver_pid=$!
-    deadline=$((SECONDS + 30))
-    until [ -s "$folder/display" ]; do
-        if ! kill -0 "$xserver_pid" 2>/dev/null; then
-            echo "Xvfb did not start: $(cat "$folder/xvfb.log")" >&2
+# xserver_wait <pid> <name> <log> <command...>: waits until the command
+# succeeds, while the process runs, for at most 30 s.
+xserver_wait() {
+    local pid=$1 name=$2 log=$3 deadline=$((SECONDS + 30))
+    shift 3
+    until "$@"; do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            echo "$name did not start: $(cat "$log")" >&2
             return 1
         fi
         if [ "$SECONDS" -ge "$deadline" ]; then
-            echo "Xvfb named no display within 30 s" >&2
+            echo "$name was not ready within 30 s" >&2
             return 1
         fi
         sleep 0.1
     done
+}
+
+xserver_start() {
+    local folder=$1 size=${2:-1024x768}
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$folder/display" \
+        2>"$folder/xvfb.log" &
+    xserver_pid=$!
+    xserver_wait "$xserver_pid" Xvfb "$folder/xvfb.log" test -s "$folder/display" || return 1
     DISPLAY=":$(head -n 1 "$folder/display")"
     export DISPLAY
+}
+
+# A window manager that follows the desktop's standards names itself on the
+# root window once it runs.
+xserver_wm_running() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
 
 # The command line is split at blanks, for example "openbox" or
 # "dbus-run-session -- xfwm4 --compositor=off". The window manager leads a
 # process group of its own, with any helper processes it starts.
 xserver_start_wm() {
-    local folder=$1 deadline
+    local folder=$1
     local -a command
     read -r -a command <<<"$2"
     setsid "${command[@]}" >"$folder/wm.log" 2>&1 &
     xserver_wm_pid=$!
-    deadline=$((SECONDS + 30))
-    # A window manager that follows the desktop's standards names itself on
-    # the root window once it runs.
-    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-        if ! kill -0 "$xserver_wm_pid" 2>/dev/null; then
-            echo "$2 did not start: $(cat "$folder/wm.log")" >&2
-            return 1
-        fi
-        if [ "$SECONDS" -ge "$deadline" ]; then
-            echo "$2 did not name itself on the root window within 30 s" >&2
-            return 1
-        fi
-        sleep 0.1
-    done
+    xserver_wait "$xserver_wm_pid" "$2" "$folder/wm.log" xserver_wm_running
 }
 
 xserver_stop() {

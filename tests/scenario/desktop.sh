@@ -80,6 +80,19 @@ find_drag_source() {
     [ -n "$found" ]
 }
 
+# Waits for the error box over the main window, checks its text (copied with
+# Ctrl+C, as a user copies it), and closes it.
+expect_error_box() {
+    local box
+    box=$(window "$error_box_title")
+    active "$box"
+    expect_owner "$box" "$main"
+    keys ctrl+c
+    wait_until "the error box to copy its text" clipboard_contains "$1"
+    close_by_keys "$box" Return
+    active "$main"
+}
+
 row_file_on_the_command_line_opens() {
     local file="$folder/in/AUTORUN.INF"
     make_file "$file"
@@ -95,15 +108,7 @@ row_file_name_not_in_the_system_encoding() {
     local file="$folder/in/autorun"$'\xe9'".inf"
     make_file "$file"
     start_program_window "$file"
-    local box
-    box=$(window "$error_box_title")
-    active "$box"
-    expect_owner "$box" "$main"
-    keys ctrl+c
-    wait_until "the error box to copy its text" clipboard_contains \
-        "Cannot open file \"$folder/in/autorun"$'\xef\xbf\xbd'".inf\". Its name cannot be read in the system's encoding."
-    close_by_keys "$box" Return
-    active "$main"
+    expect_error_box "Cannot open file \"$folder/in/autorun"$'\xef\xbf\xbd'".inf\". Its name cannot be read in the system's encoding."
     quit_program
 }
 
@@ -116,13 +121,7 @@ row_save_under_a_file_size_limit() {
     # The saved text, 39 bytes with CR LF, stops at the 20th.
     prlimit --pid "$app_pid" --fsize=20:
     keys ctrl+s
-    local box
-    box=$(window "$error_box_title")
-    active "$box"
-    keys ctrl+c
-    wait_until "the error box to copy its text" clipboard_contains "Stream write error."
-    close_by_keys "$box" Return
-    active "$main"
+    expect_error_box "Stream write error."
     expect_file "$file" '[autorun]\nopen=setup.exe\nlabel=Disk\n'
     expect_file "$second" '[autorun]\nopen=setup.exe\nlabel=Disk\n'
     prlimit --pid "$app_pid" --fsize=unlimited:
@@ -138,14 +137,7 @@ row_huge_clipboard_refused() {
     head -c 400000 /dev/zero | tr '\0' 'a' | xclip -selection clipboard
     click_main 200 150
     keys ctrl+End ctrl+v
-    local box
-    box=$(window "$error_box_title")
-    active "$box"
-    expect_owner "$box" "$main"
-    keys ctrl+c
-    wait_until "the error box to copy its text" clipboard_contains "Text exceeds memo capacity."
-    close_by_keys "$box" Return
-    active "$main"
+    expect_error_box "Text exceeds memo capacity."
     expect_editor_text "$(printf '[autorun]\nopen=setup.exe\nlabel=Disk')"
     quit_program
 }
@@ -155,15 +147,7 @@ row_two_files_on_the_command_line() {
     make_file "$first"
     make_file "$second"
     start_program_window "$first" "$second"
-    local box
-    box=$(window "$error_box_title")
-    active "$box"
-    expect_owner "$box" "$main"
-    keys ctrl+c
-    wait_until "the error box to copy its text" clipboard_contains \
-        "Only one file is opened at a time; \"$second\" was not opened."
-    close_by_keys "$box" Return
-    active "$main"
+    expect_error_box "Only one file is opened at a time; \"$second\" was not opened."
     expect_editor_text "$(printf '[autorun]\nopen=setup.exe\nlabel=Disk')"
     quit_program
 }
@@ -171,15 +155,7 @@ row_two_files_on_the_command_line() {
 row_missing_file_on_the_command_line() {
     local file="$folder/in/missing.inf"
     start_program_window "$file"
-    local box
-    box=$(window "$error_box_title")
-    active "$box"
-    expect_owner "$box" "$main"
-    keys ctrl+c
-    wait_until "the error box to copy its text" clipboard_contains \
-        "Cannot open file \"$file\". No such file or directory."
-    close_by_keys "$box" Return
-    active "$main"
+    expect_error_box "Cannot open file \"$file\". No such file or directory."
     # Nothing was opened: the start view's Create button is still there.
     click_main 264 54
     local wizard

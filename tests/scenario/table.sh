@@ -136,18 +136,26 @@ stacked_above() {
 
 # Waits until the window's frame stands still where the window manager put
 # it (a window is moved into place just after its first display).
-settled_frame=""
-frame_settled() {
+settled() {
+    until_still "window $1" frame "$1"
+}
+
+# until_still <what> <command...>: waits until the command prints the same
+# twice in a row, and again once more.
+last_seen=""
+same_as_before() {
     local now
-    now=$(frame "$1")
-    [ "$now" = "$settled_frame" ] && return 0
-    settled_frame=$now
+    now=$("$@")
+    [ "$now" = "$last_seen" ] && return 0
+    last_seen=$now
     return 1
 }
-settled() {
-    settled_frame=""
-    wait_until "window $1 to stand still" frame_settled "$1"
-    wait_until "window $1 to stand still" frame_settled "$1"
+until_still() {
+    local what=$1
+    shift
+    last_seen=""
+    wait_until "$what to stand still" same_as_before "$@"
+    wait_until "$what to stand still" same_as_before "$@"
 }
 
 # Saves a part of the screen ("x y width height") to a PNG file.

@@ -755,18 +755,11 @@ row_help_from_question_mark_centred() {
 }
 
 # Waits until the window's picture stands still.
-last_picture=""
-picture_same() {
-    local now
-    now=$(import -window "$1" rgb:- 2>/dev/null | md5sum)
-    [ "$now" = "$last_picture" ] && return 0
-    last_picture=$now
-    return 1
+picture_sum() {
+    import -window "$1" rgb:- 2>/dev/null | md5sum
 }
 picture_settled() {
-    last_picture=""
-    wait_until "window $1's picture to stand still" picture_same "$1"
-    wait_until "window $1's picture to stand still" picture_same "$1"
+    until_still "window $1's picture" picture_sum "$1"
 }
 
 row_gnome_chooser_lists_every_case() {

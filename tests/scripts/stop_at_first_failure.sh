@@ -16,28 +16,42 @@ marker="RAN PAST THE FAILED COMMAND"
 passed=0
 failed=0
 
+# The scripts and what they source, copied into a folder as in the project.
+copy_scripts() {
+    mkdir -p "$1/tests"
+    cp -r "$project/scripts" "$1/"
+    cp -r "$project/tests/common" "$1/tests/"
+}
+
+# judge <label> <failure text> <folder> <command...>: runs the command in the
+# folder and expects it to fail, to say the failure text, and never to reach
+# the marker.
+judge() {
+    local label=$1 expected=$2 folder=$3 status out
+    shift 3
+    set +e
+    out=$(cd "$folder" && VENDARO_CACHE="$work/cache" timeout 120 "$@" 2>&1)
+    status=$?
+    set -e
+    if [ "$status" -ne 0 ] && [[ "$out" == *"$expected"* ]] && [[ "$out" != *"$marker"* ]]; then
+        echo "PASS $label: stops, status $status: $(grep -m1 -F "$expected" <<<"$out")"
+        passed=$((passed + 1))
+    else
+        echo "FAIL $label: status $status, output:"
+        sed 's/^/    /' <<<"$out"
+        failed=$((failed + 1))
+    fi
+}
+
 # check <script> <prefix>: every function <prefix>_<name> of the script.
 check() {
-    local script=$1 prefix=$2 name copy status out
+    local script=$1 prefix=$2 name copy
     for name in $(sed -n "s/^${prefix}_\([a-z_]*\)() {$/\1/p" "$project/$script"); do
         copy=$work/$prefix-$name
-        mkdir -p "$copy/tests"
-        cp -r "$project/scripts" "$copy/"
-        cp -r "$project/tests/common" "$copy/tests/"
+        copy_scripts "$copy"
         sed -i "s/^${prefix}_${name}() {\$/&\n    true\n    false\n    echo \"$marker\"/" "$copy/$script"
         grep -q "$marker" "$copy/$script" || { echo "FAIL: could not change ${prefix}_$name"; exit 1; }
-        set +e
-        out=$(cd "$copy" && VENDARO_CACHE="$work/cache" timeout 120 bash "$script" "$name" 2>&1)
-        status=$?
-        set -e
-        if [ "$status" -ne 0 ] && [[ "$out" == *FAILED* ]] && [[ "$out" != *"$marker"* ]]; then
-            echo "PASS $script $name: stops, status $status: $(grep -m1 FAILED <<<"$out")"
-            passed=$((passed + 1))
-        else
-            echo "FAIL $script $name: status $status, output:"
-            sed 's/^/    /' <<<"$out"
-            failed=$((failed + 1))
-        fi
+        judge "$script $name" FAILED "$copy" bash "$script" "$name"
     done
 }
 
@@ -45,12 +59,10 @@ check() {
 # every stage but one replaced by a stand-in that succeeds, and a command
 # failing inside that one.
 check_lanes() {
-    local script=scripts/test.sh name copy status out other
+    local script=scripts/test.sh name copy other
     for name in $(sed -n "s/^stage_\([a-z_]*\)() {$/\1/p" "$project/$script"); do
         copy=$work/lanes-$name
-        mkdir -p "$copy/tests"
-        cp -r "$project/scripts" "$copy/"
-        cp -r "$project/tests/common" "$copy/tests/"
+        copy_scripts "$copy"
         for other in $(sed -n "s/^stage_\([a-z_]*\)() {$/\1/p" "$project/$script"); do
             if [ "$other" = "$name" ]; then
                 sed -i "s/^stage_${other}() {\$/&\n    true\n    false\n    echo \"$marker\"/" "$copy/$script"
@@ -58,18 +70,7 @@ check_lanes() {
                 sed -i "s/^stage_${other}() {\$/&\n    return 0/" "$copy/$script"
             fi
         done
-        set +e
-        out=$(cd "$copy" && timeout 120 bash "$script" 2>&1)
-        status=$?
-        set -e
-        if [ "$status" -ne 0 ] && [[ "$out" == *"FAILED: the stage '$name'"* ]] && [[ "$out" != *"$marker"* ]]; then
-            echo "PASS $script (lanes) $name: stops, status $status: $(grep -m1 "FAILED: the stage" <<<"$out")"
-            passed=$((passed + 1))
-        else
-            echo "FAIL $script (lanes) $name: status $status, output:"
-            sed 's/^/    /' <<<"$out"
-            failed=$((failed + 1))
-        fi
+        judge "$script (lanes) $name" "FAILED: the stage '$name'" "$copy" bash "$script"
     done
 }
 
