@@ -132,7 +132,8 @@ run_stage() {
     echo "$1 $lane $([ $stage_status -eq 0 ] && echo ok || echo FAILED) $((t0 - run_start)) $((SECONDS - t0))" >>"$timings"
 }
 
-# Runs stages one after another; stops at the first that fails.
+# Runs stages one after another; stops at the first that fails and returns
+# non-zero, which ends the script (set -e) or the lane.
 run_stages() {
     local lane=$1 s
     shift
@@ -148,24 +149,11 @@ run_stages() {
 if [ $# -gt 0 ] || [ "${VENDARO_SERIAL:-0}" = 1 ]; then
     stages=("$@")
     [ ${#stages[@]} -gt 0 ] || stages=("${all_stages[@]}")
-    set +e
-    (
-        set -e
-        run_stages - "${stages[@]}"
-    )
-    status=$?
-    set -e
-    exit $status
+    run_stages - "${stages[@]}"
+    exit 0
 fi
 
-set +e
-(
-    set -e
-    run_stages - deps build
-)
-status=$?
-set -e
-[ $status -eq 0 ] || exit 1
+run_stages - deps build
 
 # Each lane writes to a log of its own, shown whole when the lane ends. The
 # lanes that mostly compute run at a lower priority, so that the scenario
@@ -176,7 +164,6 @@ pids=()
 for i in "${!lanes[@]}"; do
     read -r -a lane_stages <<<"${lanes[$i]}"
     (
-        set -e
         renice -n "${lane_nice[$i]}" -p "$BASHPID" >/dev/null
         run_stages "$((i + 1))" "${lane_stages[@]}"
     ) >"$logs/lane$i.log" 2>&1 &
