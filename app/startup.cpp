@@ -198,9 +198,8 @@ void prepareApplication()
     installApplicationFonts();
 }
 
-// The files named on the command line. Answers "--help" and "--version" and
-// ends the program there (main() answers them before any window; a test's
-// start gets the same answer here).
+// The files named on the command line; main() has answered "--help",
+// "--version" and the jobs without windows before the program started.
 QStringList filesOnCommandLine(const QStringList &arguments)
 {
     QCommandLineParser parser;
@@ -212,8 +211,6 @@ QStringList filesOnCommandLine(const QStringList &arguments)
         consoleStreams().printErr(QStringLiteral("vendaro2: %1\n").arg(commandLineError(parser)));
         std::exit(1);
     }
-    if (answeredWithoutWindows(arguments))
-        std::exit(runWithoutWindows(arguments, consoleStreams()));
     return parser.positionalArguments();
 }
 

@@ -36,9 +36,9 @@ using StartStepDone = std::function<void(const char *step)>;
 // The program's start, once its QApplication exists: the application's
 // name, style, icon, Slovak texts and fonts (the first time only); the
 // four windows in their order, the first becoming the main window; the main
-// window shown. `arguments`, when given, is the command line: "--help" and
-// "--version" are answered there, and a file it names is opened as Open
-// opens it once the event loop runs.
+// window shown. `arguments`, when given, is the command line (main() has
+// answered "--help", "--version" and the jobs without windows): a file it
+// names is opened as Open opens it once the event loop runs.
 void startProgram(const QStringList &arguments = {}, const StartStepDone &stepDone = {});
 
 // Deletes the four windows, the main window last.
