@@ -4,7 +4,9 @@
 # A script sets `program` and `rows` ("name|what the row shows"), may name
 # in `known_failures` (keyed "<window manager's name>:<row>") the rows known
 # not to hold yet under a window manager, with the reason ("sometimes: "
-# before it when the row fails only at times),
+# before it when the row fails only at times: such a row runs once more after
+# a failure and fails the table when it fails again, so that a steady fault
+# still shows),
 # defines a function row_<name> for each row, and calls run_table with the
 # names of the rows to run (all when none). Before each row the runner calls
 # before_row when the script defines it.
@@ -367,7 +369,7 @@ run_table() {
     echo "Window manager: $wm_name ($wm)"
     declare -p known_failures >/dev/null 2>&1 || declare -gA known_failures=()
 
-    local passed=0 failed=0 known_failed=0 failures=() entry name status known
+    local passed=0 failed=0 known_failed=0 retried=0 failures=() entry name status known
     for entry in "${rows[@]}"; do
         name=${entry%%|*}
         if [ $# -gt 0 ] && ! printf '%s\n' "$@" | grep -qx "$name"; then
@@ -379,10 +381,17 @@ run_table() {
         status=$?
         set -e
         known=${known_failures["$wm_name:$name"]:-}
-        if [ "${known#sometimes: }" != "$known" ]; then
-            echo "$([ "$status" = 0 ] && echo PASS || echo KNOWN FAIL) $name under $wm_name, known to fail at times: ${known#sometimes: }"
-            [ "$status" = 0 ] && passed=$((passed + 1)) || known_failed=$((known_failed + 1))
-        elif [ -n "$known" ] && [ "$status" = 0 ]; then
+        if [ "${known#sometimes: }" != "$known" ] && [ "$status" != 0 ]; then
+            echo "FAILED ONCE $name under $wm_name, known to fail at times: ${known#sometimes: }; once more"
+            set +e
+            run_row "$name"
+            status=$?
+            set -e
+            retried=$((retried + 1))
+        fi
+        # From here a row failing at times is judged as any other.
+        [ "${known#sometimes: }" = "$known" ] || known=""
+        if [ -n "$known" ] && [ "$status" = 0 ]; then
             echo "FAIL $name: passes under $wm_name, known to fail there ($known): the table's list is out of date"
             failed=$((failed + 1))
             failures+=("$name")
@@ -399,6 +408,7 @@ run_table() {
         fi
     done
     [ "$failed" = 0 ] || echo "Failed rows: ${failures[*]}"
-    echo "$passed passed, $failed failed, $known_failed known to fail under $wm_name"
+    echo "$passed passed, $failed failed, $known_failed known to fail, $retried run again" \
+        "after failing once, under $wm_name"
     [ "$failed" = 0 ]
 }
