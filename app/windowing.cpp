@@ -11,6 +11,7 @@
 #include <QWindow>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -158,6 +159,36 @@ public:
         return true;
     }
 
+    // Makes `window` start in the normal state when it is next mapped.
+    // Qt leaves the minimised state of a hidden window by mapping it first
+    // and changing its start state (WM_HINTS) after a round trip, so the
+    // window manager may still read the old iconic one and map the window
+    // minimised; changed here before, the map always reads the normal one.
+    void startNormal(const QWidget *window) const
+    {
+        const QWindow *handle = window->windowHandle();
+        if (!handle)
+            return;
+        const xcb_window_t id = handle->winId();
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            m_connection,
+            xcb_get_property(m_connection, 0, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9),
+            nullptr);
+        if (!reply)
+            return;
+        // flags, input, initial state, then the pictures and the group.
+        std::array<uint32_t, 9> hints{};
+        const int length = xcb_get_property_value_length(reply);
+        std::memcpy(hints.data(), xcb_get_property_value(reply),
+                    std::min<size_t>(size_t(std::max(length, 0)), sizeof hints));
+        std::free(reply);
+        constexpr uint32_t StateHint = 1u << 1, NormalState = 1;
+        hints[0] |= StateHint;
+        hints[2] = NormalState;
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_HINTS,
+                            XCB_ATOM_WM_HINTS, 32, uint32_t(hints.size()), hints.data());
+    }
+
     bool isShaded(const QWidget *window) const
     {
         const QWindow *handle = window->windowHandle();
@@ -229,8 +260,13 @@ bool isShaded([[maybe_unused]] const QWidget *window)
 // before it was minimised.
 void clearMinimised(QWidget *window)
 {
-    if (!window->isVisible() && (window->windowState() & Qt::WindowMinimized))
+    if (!window->isVisible() && (window->windowState() & Qt::WindowMinimized)) {
+#if VENDARO_X11
+        if (X11Link *x11 = X11Link::get())
+            x11->startNormal(window);
+#endif
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    }
 }
 
 // ---- Placement -------------------------------------------------------------------

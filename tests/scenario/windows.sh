@@ -64,9 +64,6 @@ declare -A known_failures=(
     ["Xfwm4:minimise_blocked_main_window"]="sometimes: with the help window open beside the wizard (the help window has no minimise button), the program is not minimised through the main window; suspected: xfwm4 gives the focus to the help window, Qt passes it on to the wizard, and xfwm4 takes that for a restore; not proven"
     ["Xfwm4:minimise_wizard_by_its_own_button"]="sometimes: as minimise_blocked_main_window, with which it ends"
     ["Metacity:blocked_windows_keep_their_look"]="the main window's picture differs beside the wizard while blocked; not yet understood"
-    ["Openbox:windows_closed_while_minimised_come_back"]="sometimes: under a heavy load (the program built with the sanitizers, beside compilers) the help window opened again after a close while minimised does not always come up; the race is the one seen under xfwm4 and metacity"
-    ["Xfwm4:windows_closed_while_minimised_come_back"]="sometimes: as under metacity, under load the help window opened again after a close while minimised does not always become active"
-    ["Metacity:windows_closed_while_minimised_come_back"]="sometimes: under load (1 run in 3 beside a compiler), a window opened again after it was closed while the program was minimised does not come up, or the help window does not become active; a race left in the way the program leaves the minimised state; not yet found"
 )
 
 # Every row starts with the program just started; the GNOME row with GTK's
