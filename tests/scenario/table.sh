@@ -298,6 +298,29 @@ move_help_aside() {
 
 # Moves a window to a place on the screen (its frame or its client area,
 # as the window manager takes the request) and waits until it stands there.
+# Moves the help window into the screen's lower right corner, clear of
+# windows centred over the main window.
+move_help_to_corner() {
+    local screen help_frame
+    screen=$(xwininfo -root | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w, h}')
+    help_frame=$(frame "$help")
+    move_to "$help" $((${screen% *} - $(cut -d' ' -f3 <<<"$help_frame"))) \
+        $((${screen#* } - $(cut -d' ' -f4 <<<"$help_frame")))
+}
+
+# Fails when the point x y of window $1 lies within window $3's frame: a
+# click there would reach that window, not $1.
+expect_clear_of() {
+    local x y fx fy fw fh
+    read -r x y _ _ < <(client "$1")
+    x=$((x + $2))
+    y=$((y + $3))
+    read -r fx fy fw fh < <(frame "$4")
+    if [ "$x" -ge "$fx" ] && [ "$x" -lt $((fx + fw)) ] && [ "$y" -ge "$fy" ] && [ "$y" -lt $((fy + fh)) ]; then
+        fail "the point $2,$3 of window $1 is under window $4"
+    fi
+}
+
 move_to() {
     local before
     before=$(client "$1")

@@ -60,7 +60,6 @@ rows=(
 # the entry goes once the row holds; a row that fails only at times is
 # reported either way.
 declare -A known_failures=(
-    ["Xfwm4:error_box_takes_no_access_keys"]="the error box stays active, but at the check the program's list of visible windows leaves it out; not yet understood"
     ["Xfwm4:minimise_blocked_main_window"]="sometimes: with the help window open beside the wizard (the help window has no minimise button), the program is not minimised through the main window; suspected: xfwm4 gives the focus to the help window, Qt passes it on to the wizard, and xfwm4 takes that for a restore; not proven"
     ["Xfwm4:minimise_wizard_by_its_own_button"]="sometimes: as minimise_blocked_main_window, with which it ends"
     ["Metacity:blocked_windows_keep_their_look"]="the main window's picture differs beside the wizard while blocked; not yet understood"
@@ -86,7 +85,9 @@ before_row() {
 
 row_error_box_takes_no_access_keys() {
     open_help
-    move_help_aside
+    # Clear of the error box, which xfwm4 gives a roll-up button that a
+    # click meant for the help window would otherwise press.
+    move_help_to_corner
     click_main $main_background
     active "$main"
     open_file "$folder/files/missing/autorun.inf"
@@ -100,6 +101,7 @@ row_error_box_takes_no_access_keys() {
     only_windows "$main" "$help" "$box"
     click_create
     active "$box"
+    expect_clear_of "$help" $help_maker_site "$box"
     click "$help" $help_maker_site
     active "$box"
     keys ctrl+c
