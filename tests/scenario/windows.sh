@@ -62,7 +62,6 @@ rows=(
 declare -A known_failures=(
     ["Xfwm4:minimise_blocked_main_window"]="sometimes: with the help window open beside the wizard (the help window has no minimise button), the program is not minimised through the main window; suspected: xfwm4 gives the focus to the help window, Qt passes it on to the wizard, and xfwm4 takes that for a restore; not proven"
     ["Xfwm4:minimise_wizard_by_its_own_button"]="sometimes: as minimise_blocked_main_window, with which it ends"
-    ["Metacity:blocked_windows_keep_their_look"]="the main window's picture differs beside the wizard while blocked; not yet understood"
 )
 
 # Every row starts with the program just started; the GNOME row with GTK's
@@ -387,9 +386,12 @@ row_blocked_windows_keep_their_look() {
     settled "$wizard"
     screenshot "$folder/main-blocked.png" "${m[@]}"
     screenshot "$folder/help-blocked.png" "${h[@]}"
-    # The wizard covers the middle of the main window: that part is left out.
+    # The wizard covers the middle of the main window, and its shadow a band
+    # around it where the window manager draws one (metacity, 22 px): that
+    # part is left out.
     read -r -a w < <(frame "$wizard")
-    local cover="rectangle $((w[0] - m[0])),$((w[1] - m[1])) $((w[0] - m[0] + w[2])),$((w[1] - m[1] + w[3]))"
+    local shadow=32
+    local cover="rectangle $((w[0] - m[0] - shadow)),$((w[1] - m[1] - shadow)) $((w[0] - m[0] + w[2] + shadow)),$((w[1] - m[1] + w[3] + shadow))"
     for shot in main-unblocked main-blocked; do
         convert "$folder/$shot.png" -fill black -draw "$cover" "$folder/$shot.png"
     done
