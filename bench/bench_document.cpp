@@ -8,7 +8,8 @@
 #include "results.h"
 #include "sampledocument.h"
 
-#include "app/appshell.h"
+#include "app/startup.h"
+#include "kit/commands.h"
 #include "main/documentfile.h"
 #include "main/documenttext.h"
 #include "main/main.h"

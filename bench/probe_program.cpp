@@ -22,7 +22,8 @@
 // standard error output.
 #include "probe.h"
 
-#include "app/appshell.h"
+#include "app/startup.h"
+#include "kit/commands.h"
 #include "main/documenttext.h"
 #include "main/main.h"
 

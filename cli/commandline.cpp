@@ -3,6 +3,7 @@
 #include "cli/check.h"
 #include "main/codepage.h"
 #include "main/documentfile.h"
+#include "version.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -13,7 +14,7 @@ namespace vendaro
 namespace
 {
 
-const char *const ProgramVersion = "2.0.1.32";
+const char *const ProgramVersion = VENDARO_VERSION;
 
 QString quoted(const QString &text)
 {

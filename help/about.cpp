@@ -1,9 +1,12 @@
 #include "help/about.h"
 
-#include "app/appshell.h"
-#include "app/clicklabel.h"
 #include "help/openweb.h"
 #include "help/weblinks.h"
+#include "kit/clicklabel.h"
+#include "kit/commands.h"
+#include "kit/look.h"
+#include "kit/pictures.h"
+#include "version.h"
 
 using namespace vendaro;
 
@@ -17,6 +20,7 @@ TForm3::TForm3(QWidget *parent) : QWidget(parent)
     setFixedSize(256, 220);
     Image1->lower();
 
+    Label2->setText(QStringLiteral("Verzia: " VENDARO_VERSION));
     Label3->setText(withoutScheme(ProgramPageAddress));
     Label4->setText(MakerMailAddress);
     Label6->setText(DeveloperCredit);
@@ -24,9 +28,8 @@ TForm3::TForm3(QWidget *parent) : QWidget(parent)
 
     Image1->setAccessibleName(QStringLiteral("Obrázok programu Vendaro"));
     Button1->setAccessibleName(Button1->text());
-    connect(Button1, &QPushButton::clicked, this,
-            [this] { runCommand([this] { Button1Click(); }); });
-    connect(Label3, &ClickLabel::clicked, this, [this] { runCommand([this] { Label3Click(); }); });
+    connectCommand(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
+    connectCommand(Label3, &ClickLabel::clicked, this, &TForm3::Label3Click);
 
     prepareWindow(this);
     const QList<QLabel *> labels = {Label1, Label2, Label3, Label4, Label5, Label6, Label7};

@@ -1,10 +1,13 @@
 #include "help/help.h"
 
-#include "app/appshell.h"
-#include "app/clicklabel.h"
 #include "help/about.h"
 #include "help/openweb.h"
 #include "help/weblinks.h"
+#include "kit/clicklabel.h"
+#include "kit/commands.h"
+#include "kit/look.h"
+#include "kit/pictures.h"
+#include "kit/windowing.h"
 #include "main/main.h"
 
 #include <QKeyEvent>
@@ -39,11 +42,9 @@ TForm4::TForm4(QWidget *parent) : QWidget(parent)
     for (int i = 0; i < PageControl1->count(); ++i)
         PageControl1->widget(i)->setAccessibleName(PageControl1->tabText(i));
 
-    connect(Label1, &ClickLabel::clicked, this, [this] { runCommand([this] { Label1Click(); }); });
-    connect(Label31, &ClickLabel::clicked, this,
-            [this] { runCommand([this] { Label31Click(); }); });
-    connect(Label33, &ClickLabel::clicked, this,
-            [this] { runCommand([this] { Label33Click(); }); });
+    connectCommand(Label1, &ClickLabel::clicked, this, &TForm4::Label1Click);
+    connectCommand(Label31, &ClickLabel::clicked, this, &TForm4::Label31Click);
+    connectCommand(Label33, &ClickLabel::clicked, this, &TForm4::Label33Click);
 
     prepareWindow(this);
     QList<QLabel *> labels = findChildren<QLabel *>();

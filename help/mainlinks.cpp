@@ -1,13 +1,18 @@
 // The main window's commands that open the help window, the about box and
 // the web pages.
-#include "app/appshell.h"
 #include "help/about.h"
 #include "help/help.h"
 #include "help/openweb.h"
 #include "help/weblinks.h"
+#include "kit/windowing.h"
 #include "main/main.h"
 
 using namespace vendaro;
+
+void TForm1::nameMakerSiteMenu()
+{
+    MakerSite1->setText(MakerSiteMenuText);
+}
 
 void TForm1::Pomoc2Click()
 {

@@ -1,11 +1,14 @@
 #include "main/main.h"
 
-#include "app/appshell.h"
-#include "app/clicklabel.h"
-#include "app/pictures.h"
-#include "help/weblinks.h"
+#include "kit/clicklabel.h"
+#include "kit/commands.h"
+#include "kit/filedialogs.h"
+#include "kit/look.h"
+#include "kit/pictures.h"
+#include "kit/windowing.h"
 #include "main/documentfile.h"
 #include "main/documenttext.h"
+#include "main/textfields.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -61,7 +64,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
         for (QAction *action : menu->actions())
             if (action->isSeparator())
                 action->setObjectName(QStringLiteral("N%1").arg(++separator));
-    MakerSite1->setText(MakerSiteMenuText);
+    nameMakerSiteMenu();
 
     QPalette windowPalette = palette();
     windowPalette.setColor(QPalette::Window, QColor(184, 216, 224));
@@ -103,24 +106,25 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 
     // Menu commands; their shortcuts work from every program window while
     // this one takes input.
-    connectCommand(Nov1, &TForm1::Nov1Click);
-    connectCommand(Otvori1, &TForm1::Otvori1Click);
-    connectCommand(Uloi1, &TForm1::Uloi1Click);
-    connectCommand(Koniec1, &TForm1::Koniec1Click);
-    connectCommand(Pomoc2, &TForm1::Pomoc2Click);
-    connectCommand(Domovskstrnka1, &TForm1::Domovskstrnka1Click);
-    connectCommand(MakerSite1, &TForm1::MakerSite1Click);
-    connectCommand(Oprograme1, &TForm1::Oprograme1Click);
-    connectCommand(BitBtn1, &TForm1::BitBtn1Click);
-    connectCommand(BitBtn4, &TForm1::BitBtn4Click);
-    connectCommand(BitBtn2, &TForm1::BitBtn2Click);
-    connectCommand(BitBtn3, &TForm1::BitBtn3Click);
-    connectCommand(ToolButton6, &TForm1::ToolButton6Click);
-    connect(Image1, &ClickLabel::clicked, this, [this] { runCommand([this] { Image1Click(); }); });
+    connectCommand(Nov1, &QAction::triggered, this, &TForm1::Nov1Click);
+    connectCommand(Otvori1, &QAction::triggered, this, &TForm1::Otvori1Click);
+    connectCommand(Uloi1, &QAction::triggered, this, &TForm1::Uloi1Click);
+    connectCommand(Koniec1, &QAction::triggered, this, &TForm1::Koniec1Click);
+    connectCommand(Pomoc2, &QAction::triggered, this, &TForm1::Pomoc2Click);
+    connectCommand(Domovskstrnka1, &QAction::triggered, this, &TForm1::Domovskstrnka1Click);
+    connectCommand(MakerSite1, &QAction::triggered, this, &TForm1::MakerSite1Click);
+    connectCommand(Oprograme1, &QAction::triggered, this, &TForm1::Oprograme1Click);
+    connectCommand(BitBtn1, &QAbstractButton::clicked, this, &TForm1::BitBtn1Click);
+    connectCommand(BitBtn4, &QAbstractButton::clicked, this, &TForm1::BitBtn4Click);
+    connectCommand(BitBtn2, &QAbstractButton::clicked, this, &TForm1::BitBtn2Click);
+    connectCommand(BitBtn3, &QAbstractButton::clicked, this, &TForm1::BitBtn3Click);
+    connectCommand(ToolButton6, &QAbstractButton::clicked, this, &TForm1::ToolButton6Click);
+    connectCommand(Image1, &ClickLabel::clicked, this, &TForm1::Image1Click);
     connect(Memo1, &CodePageMemo::keyDown, this, &TForm1::Memo1KeyDown);
     connect(Memo1, &CodePageMemo::mouseMove, this, &TForm1::Memo1MouseMove);
 
     prepareWindow(this);
+    guardLineEdits(this);
     // A file dropped on the window opens as Open would open it.
     setAcceptDrops(true);
     setFixedSize(538, 380 + MainMenu1->sizeHint().height());
@@ -342,22 +346,6 @@ void TForm1::Memo1KeyDown()
 }
 
 // ---- Events ---------------------------------------------------------------------
-
-void TForm1::connectCommand(QAction *action, void (TForm1::*handler)())
-{
-    connect(action, &QAction::triggered, this, [this, handler] {
-        // While a popup is open Qt lets shortcuts through to windows that a
-        // modal window blocks; their commands wait all the same.
-        if (!isBlocked(this))
-            runCommand([this, handler] { (this->*handler)(); });
-    });
-}
-
-void TForm1::connectCommand(QAbstractButton *button, void (TForm1::*handler)())
-{
-    connect(button, &QAbstractButton::clicked, this,
-            [this, handler] { runCommand([this, handler] { (this->*handler)(); }); });
-}
 
 bool TForm1::openMenuByAccessKey(const QKeyEvent *event)
 {

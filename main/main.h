@@ -4,7 +4,7 @@
 
 #include "ui_main.h"
 
-#include "app/editactions.h"
+#include "kit/editactions.h"
 
 #include <QByteArray>
 #include <QMainWindow>
@@ -57,7 +57,7 @@ public:
     static void setDialogRunner(DialogRunner runner);
 
     // The temporary folder, ending with a path separator.
-    QString gettemp();
+    QString gettemp(); // in wizard/edit.cpp
 
     // Handlers.
     void FormCreate();
@@ -75,15 +75,15 @@ public:
     void Memo1MouseMove();
     void Memo1KeyDown();
     // Wizard commands.
-    void BitBtn1Click();
-    void Nov1Click();
-    void BitBtn3Click();
+    void BitBtn1Click(); // in wizard/Unit2.cpp
+    void Nov1Click();    // in wizard/Unit2.cpp
+    void BitBtn3Click(); // in wizard/edit.cpp
     // Help, about and web links.
-    void Pomoc2Click();
-    void ToolButton6Click();
-    void Domovskstrnka1Click();
-    void MakerSite1Click();
-    void Oprograme1Click();
+    void Pomoc2Click();         // in help/mainlinks.cpp
+    void ToolButton6Click();    // in help/mainlinks.cpp
+    void Domovskstrnka1Click(); // in help/mainlinks.cpp
+    void MakerSite1Click();     // in help/mainlinks.cpp
+    void Oprograme1Click();     // in help/mainlinks.cpp
 
     // Alt plus a menu's access key, pressed in another window that may use
     // the main menu, opens that menu here. False when the key is no access
@@ -98,10 +98,11 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // The maker's web page's menu command takes its text from the web
+    // links.
+    void nameMakerSiteMenu(); // in help/mainlinks.cpp
     QString runDialog(QFileDialog *dialog);
     QString showFileDialog(QFileDialog *dialog);
-    void connectCommand(QAction *action, void (TForm1::*handler)());
-    void connectCommand(QAbstractButton *button, void (TForm1::*handler)());
 
     QString m_openOffered = QStringLiteral("autorun.inf"); // until the open dialog exists
     QString m_draggedFile; // the file a drag over the window brings

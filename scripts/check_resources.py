@@ -1,14 +1,14 @@
 #!/usr/bin/env python3
 """Checks the resources of vendaro2.exe as Windows reads them.
 
-    check_resources.py <vendaro2.exe> [<vendaro2.rc>]
+    check_resources.py <vendaro2.exe> <vendaro2.rc>
 
 Reads the executable's resource directory with wrestool (icoutils) and
 checks: the icon group MAINICON with its twelve images (48, 32, 24 and 16
 pixels, each in 16 colours, 256 colours and 32-bit colour); the version record
-(2.0.1.32 in both numeric fields and in "FileVersion", "ProductVersion"
-"2.0.0.0", Slovak with code page 1250, and the text fields as the .rc file
-gives them); the manifest asking for the common controls version 6.
+(the version of the .rc file the build generated, in both numeric fields
+and in "FileVersion", "ProductVersion" "2.0.0.0", Slovak with code page
+1250, and the text fields as the .rc file gives them); the manifest asking for the common controls version 6.
 Prints what it found and exits 1 on the first difference.
 """
 
@@ -101,8 +101,6 @@ def version_text(ms, ls):
 
 def rc_values(rc):
     """The VALUE "name", "text" lines of the .rc file's string table."""
-    if rc is None:
-        return {}
     text = Path(rc).read_text(encoding="utf-8")
     return dict(re.findall(r'VALUE\s+"(\w+)",\s*"([^"]*)"', text))
 
@@ -122,8 +120,10 @@ def check_version(exe, entries, rc):
         fail("the version record's fixed part has no signature")
     file_version = version_text(file_ms, file_ls)
     product_version = version_text(product_ms, product_ls)
-    if file_version != "2.0.1.32" or product_version != "2.0.1.32":
-        fail(f"numeric versions {file_version} and {product_version}, expected 2.0.1.32")
+    expected = rc_values(rc)
+    version = expected.get("FileVersion", "")
+    if file_version != version or product_version != version:
+        fail(f"numeric versions {file_version} and {product_version}, expected {version}")
 
     blocks = {k: c for k, _, c in children}
     tables = blocks.get("StringFileInfo", [])
@@ -132,8 +132,7 @@ def check_version(exe, entries, rc):
     if not table:
         fail(f"no string table {wanted_table}; found {[k for k, _, _ in tables]}")
     strings = {k: v for k, v, _ in table[0]}
-    expected = rc_values(rc)
-    expected.update({"FileVersion": "2.0.1.32", "ProductVersion": "2.0.0.0"})
+    expected.update({"ProductVersion": "2.0.0.0"})
     for name in ("CompanyName", "ProductName", "FileDescription", "LegalCopyright"):
         if not strings.get(name):
             fail(f"the version record has no {name}")
@@ -167,10 +166,9 @@ def check_manifest(exe, entries):
 
 
 def main():
-    if len(sys.argv) not in (2, 3):
-        fail("usage: check_resources.py <vendaro2.exe> [<vendaro2.rc>]")
-    exe = sys.argv[1]
-    rc = sys.argv[2] if len(sys.argv) == 3 else None
+    if len(sys.argv) != 3:
+        fail("usage: check_resources.py <vendaro2.exe> <vendaro2.rc>")
+    exe, rc = sys.argv[1], sys.argv[2]
     entries = resource_list(exe)
     check_icon(exe, entries)
     check_version(exe, entries, rc)

@@ -29,7 +29,7 @@ dpkg-deb -f "$deb" Depends
 
 echo "== Validate"
 desktop-file-validate "assets/desktop/$desktop_id.desktop"
-appstreamcli validate --no-net "assets/desktop/$desktop_id.metainfo.xml"
+appstreamcli validate --no-net "build/assets/desktop/$desktop_id.metainfo.xml"
 
 # ---- lintian: its errors fail the step, its warnings are listed --------------
 echo "== Lintian"

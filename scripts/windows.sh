@@ -271,7 +271,7 @@ step_resources() {
     local exe=$build/vendaro2.exe
     [ -f "$exe" ] || fail "no build-windows/vendaro2.exe: run the build step first"
     log "Checking the resources of vendaro2.exe"
-    python3 "$root/scripts/check_resources.py" "$exe" || fail "the resources of vendaro2.exe"
+    python3 "$root/scripts/check_resources.py" "$exe" "$build/assets/vendaro2.rc" || fail "the resources of vendaro2.exe"
 }
 
 # ---------------------------------------------------------------- tests

@@ -1,13 +1,15 @@
 #include "wizard/Unit2.h"
 
-#include "app/appshell.h"
-#include "app/clicklabel.h"
-#include "app/look.h"
-#include "app/pictures.h"
 #include "help/help.h"
 #include "help/weblinks.h"
+#include "kit/clicklabel.h"
+#include "kit/commands.h"
+#include "kit/look.h"
+#include "kit/pictures.h"
+#include "kit/windowing.h"
 #include "main/codepage.h"
 #include "main/main.h"
+#include "main/textfields.h"
 
 #include <QBitmap>
 #include <QKeyEvent>
@@ -53,7 +55,7 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent)
             QBitmap::fromImage(image.createMaskFromColor(clear.rgb(), Qt::MaskInColor)));
     }
     Image2->setPixmap(question);
-    connect(Image2, &ClickLabel::clicked, this, [this] { runCommand([this] { Image2Click(); }); });
+    connectCommand(Image2, &ClickLabel::clicked, this, &TForm2::Image2Click);
 
     Label12->setText(QStringLiteral("napr. mojprogram.exe / ") + ExampleWebAddress +
                      QStringLiteral(" / mojasprava"));
@@ -84,10 +86,8 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent)
     }
 
     for (QPushButton *next : {Button1, Button2, Button3})
-        connect(next, &QPushButton::clicked, this,
-                [this] { runCommand([this] { Button1Click(); }); });
-    connect(Button4, &QPushButton::clicked, this,
-            [this] { runCommand([this] { Button4Click(); }); });
+        connectCommand(next, &QPushButton::clicked, this, &TForm2::Button1Click);
+    connectCommand(Button4, &QPushButton::clicked, this, &TForm2::Button4Click);
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
         // A page changed while the wizard is hidden (each run starts at page
         // 1) would hand the focus from the control on the page it left to a
@@ -101,6 +101,7 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent)
     PageControl1->installEventFilter(this);
 
     prepareWindow(this);
+    guardLineEdits(this);
     PageControl1->tabBar()->setFocus();
     FormCreate();
 }

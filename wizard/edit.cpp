@@ -1,6 +1,6 @@
 // Sending the document back through the wizard: its keys are read into the
 // wizard's fields through a temporary INI file, then the wizard runs.
-#include "app/appshell.h"
+#include "kit/commands.h"
 #include "main/codepage.h"
 #include "main/documentfile.h"
 #include "main/main.h"

@@ -1,6 +1,6 @@
 // The pictures built into the program, read from its resources: sizes,
 // bitmap depths, the transparent parts and the twelve images of the icon.
-#include "app/pictures.h"
+#include "kit/pictures.h"
 
 #include <QFile>
 #include <QImage>

@@ -453,9 +453,10 @@ void TestDocumentFile::zeroBytes()
 void TestDocumentFile::systemReasonIsTrimmed()
 {
 #ifdef Q_OS_WIN
-    QCOMPARE(systemReason(ERROR_FILE_NOT_FOUND), reason(MissingFile));
-    QCOMPARE(systemReason(ERROR_ACCESS_DENIED), reason(IsFolder));
-    const int codes[] = {ERROR_SHARING_VIOLATION,
+    // The suites' expected reasons are these texts (support/reasons.cpp).
+    const int codes[] = {ERROR_FILE_NOT_FOUND,
+                         ERROR_ACCESS_DENIED,
+                         ERROR_SHARING_VIOLATION,
                          ERROR_DISK_FULL,
                          ERROR_HANDLE_DISK_FULL,
                          ERROR_TOO_MANY_OPEN_FILES,

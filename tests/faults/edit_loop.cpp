@@ -3,7 +3,8 @@
 //   edit_loop <name> <runs>
 // Every run closes the wizard at once and checks that it got this copy's
 // label. Prints "<runs that got another label> <runs>".
-#include "app/appshell.h"
+#include "app/startup.h"
+#include "kit/commands.h"
 #include "main/main.h"
 #include "wizard/Unit2.h"
 

@@ -102,7 +102,8 @@ private:
     QByteArray m_value;
 };
 
-enum class Command { Save, Open, Edit };
+// Open is run by its button, OpenFromMenu by the menu command.
+enum class Command { Save, Open, OpenFromMenu, Edit };
 
 // Where the Edit command finds the folder for its temporary file.
 #ifdef Q_OS_WIN
@@ -314,6 +315,9 @@ private Q_SLOTS:
         QTest::newRow("Open from a vanished folder")
             << Command::Open << vanished << QString()
             << cannotOpen.arg(native(vanished), reason(MissingFolder));
+        QTest::newRow("Open from a vanished folder, from the menu")
+            << Command::OpenFromMenu << vanished << QString()
+            << cannotOpen.arg(native(vanished), reason(MissingFolder));
         QTest::newRow("Open a folder") << Command::Open << folder << QString()
                                        << cannotOpen.arg(native(folder), reason(IsFolder));
         QVERIFY(QDir().mkdir(path("runtime-folder")));
@@ -377,6 +381,7 @@ private Q_SLOTS:
             setScene("[autorun]\r\nOpen=x.exe\r\n", MainView::EditingView, {target, false});
             break;
         case Command::Open:
+        case Command::OpenFromMenu:
             // Open would switch to the editor, name the file and clear the flag.
             setScene("unsaved\r\ntext", MainView::StartView, {keptName, true});
             m_dialogAnswer = target;
@@ -412,6 +417,9 @@ private Q_SLOTS:
             case Command::Open:
                 Form1->BitBtn4->click();
                 break;
+            case Command::OpenFromMenu:
+                Form1->Otvori1->trigger();
+                break;
             case Command::Edit:
                 Form1->BitBtn3->click();
                 break;
@@ -423,8 +431,9 @@ private Q_SLOTS:
         QCOMPARE(state(), before);
         QCOMPARE(folderEntries(m_dir.path()), filesBefore);
         QVERIFY(!wizardShown);
-        QCOMPARE(m_dialogsSeen,
-                 command == Command::Open ? QStringList{"Otvoriť autorun.inf"} : QStringList{});
+        QCOMPARE(m_dialogsSeen, command == Command::Save || command == Command::Edit
+                                    ? QStringList{}
+                                    : QStringList{"Otvoriť autorun.inf"});
     }
 
     // ---- Files of any size and content -------------------------------------------

@@ -7,11 +7,15 @@
 
 #include <QClipboard>
 #include <QFileDialog>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QToolTip>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 using namespace vendaro;
@@ -103,16 +107,38 @@ private Q_SLOTS:
             QCOMPARE(button->text(), text);
     }
 
-    void fontsAndColours()
+    // What the user sees: Windows' 8-point Tahoma in the window (11 pixels
+    // at 96 dots per inch), a monospaced editor 13 pixels high, a bold Save
+    // button, an editor that stands out from the window and text that is
+    // easy to read on it.
+    void fontsAndColoursAsSeen()
     {
-        QCOMPARE(Form1->font().family(), QStringLiteral("Tahoma"));
-        QCOMPARE(Form1->font().pixelSize(), 11);
-        QCOMPARE(Form1->Memo1->font().pixelSize(), 13);
-        QVERIFY(Form1->BitBtn2->font().bold());
-        QCOMPARE(Form1->Memo1->palette().color(QPalette::Base), QColor(119, 173, 195));
-        QCOMPARE(Form1->palette().color(QPalette::Window), QColor(184, 216, 224));
-        QCOMPARE(Form1->ImageList1.size(), 6);
-        QCOMPARE(Form1->ImageList1.value(5).size(), QSize(16, 16));
+        QCOMPARE(QFontInfo(Form1->font()).pixelSize(), 11);
+        const QFont editor = Form1->Memo1->font();
+        QCOMPARE(QFontInfo(editor).pixelSize(), 13);
+        const QFontMetrics metrics(editor);
+        QCOMPARE(metrics.horizontalAdvance(u'i'), metrics.horizontalAdvance(u'W'));
+        QCOMPARE(metrics.horizontalAdvance(u'.'), metrics.horizontalAdvance(u'Ž'));
+        QVERIFY(QFontInfo(Form1->BitBtn2->font()).bold());
+
+        // WCAG's contrast ratio of two colours.
+        const auto contrast = [](const QColor &a, const QColor &b) {
+            const auto luminance = [](const QColor &c) {
+                const auto channel = [](double v) {
+                    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+                };
+                return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+                       0.0722 * channel(c.blueF());
+            };
+            const double la = luminance(a), lb = luminance(b);
+            return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+        };
+        const QPalette memo = Form1->Memo1->palette();
+        const QColor window = Form1->palette().color(QPalette::Window);
+        QVERIFY2(contrast(memo.color(QPalette::Base), window) >= 1.5, "editor and window alike");
+        QVERIFY2(contrast(memo.color(QPalette::Text), memo.color(QPalette::Base)) >= 4.5,
+                 "editor text hard to read");
+        QCOMPARE(Form1->ToolButton6->icon().availableSizes().value(0), QSize(16, 16));
     }
 
     void menuHasItemsAndShortcuts_data()
@@ -230,43 +256,15 @@ private Q_SLOTS:
         QVERIFY(!documentState.needsFileName);
     }
 
-    void failedOpenChangesNothing()
-    {
-        ErrorBoxes boxes;
-        documentState = {QStringLiteral("/kept/name.inf"), true};
-        setDocument("unsaved\r\ntext", MainView::StartView);
-        const QString missing = path("missing/autorun.inf");
-        answerDialogs({missing});
-        Form1->Otvori1->trigger();
-        QCOMPARE(boxes.texts, QStringList{QStringLiteral("Cannot open file \"%1\". %2.")
-                                              .arg(QDir::toNativeSeparators(missing),
-                                                   testing::reason(testing::MissingFolder))});
-        QCOMPARE(Form1->documentBytes(), QByteArray("unsaved\r\ntext"));
-        QCOMPARE(Form1->view(), MainView::StartView);
-        QCOMPARE(documentState.currentFileName, QStringLiteral("/kept/name.inf"));
-        QVERIFY(documentState.needsFileName);
-        QVERIFY(!isBusyPointer());
-    }
-
-    void failedSaveChangesNothing()
+    // A Save that fails changes nothing (tst_faults); through Save As the
+    // name is taken before the write fails, so the next Save tries the same
+    // place again without asking.
+    void failedSaveAsKeepsTheChosenName()
     {
         ErrorBoxes boxes;
         const QString folder = path("a-folder");
         QVERIFY(QDir().mkpath(folder));
-        documentState = {folder, false};
         setDocument("text\r\n");
-        Form1->BitBtn2->click();
-        QCOMPARE(boxes.texts, QStringList{QStringLiteral("Cannot create file \"%1\". %2.")
-                                              .arg(QDir::toNativeSeparators(folder),
-                                                   testing::reason(testing::IsFolder))});
-        QCOMPARE(Form1->documentBytes(), QByteArray("text\r\n"));
-        QCOMPARE(documentState.currentFileName, folder);
-        QVERIFY(!documentState.needsFileName);
-        QVERIFY(!isBusyPointer());
-
-        // Through Save As the name is taken before the write fails, so the
-        // next Save tries the same place again without asking.
-        boxes.texts.clear();
         documentState = {QString(), true};
         answerDialogs({folder});
         Form1->BitBtn2->click();

@@ -1,8 +1,8 @@
 // What all windows share: the error box, the busy pointer, modal display,
 // placement and minimising.
-#include "app/pictures.h"
-#include "app/textfields.h"
+#include "kit/pictures.h"
 #include "main/documentfile.h"
+#include "main/textfields.h"
 #include "support/program.h"
 
 #include <QAccessible>

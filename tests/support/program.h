@@ -4,9 +4,11 @@
 //   void cleanup() { testing::cleanupProgram(); }
 #pragma once
 
-#include "app/appshell.h"
+#include "app/startup.h"
 #include "help/about.h"
 #include "help/help.h"
+#include "kit/commands.h"
+#include "kit/windowing.h"
 #include "main/main.h"
 #include "wizard/Unit2.h"
 

@@ -1,8 +1,6 @@
 #include "support/reasons.h"
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
+#include "main/documentfile.h"
 
 namespace testing
 {
@@ -10,15 +8,9 @@ namespace testing
 QString reason(const Reason &which)
 {
 #ifdef Q_OS_WIN
-    wchar_t *buffer = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, DWORD(which.windows), 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
-    QString text = QString::fromWCharArray(buffer, int(length));
-    LocalFree(buffer);
-    while (!text.isEmpty() && (text.back().isSpace() || text.back() == u'.'))
-        text.chop(1);
-    return text;
+    // Wine's texts differ from Windows' own: the program's reading of the
+    // code is the expectation (checked in tst_documentfile).
+    return vendaro::systemReason(int(which.windows));
 #else
     return QString::fromLatin1(which.posix);
 #endif

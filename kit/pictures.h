@@ -2,9 +2,13 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
+#include <QList>
 #include <QPixmap>
 #include <QString>
+#include <functional>
 
+class QLabel;
 class QWidget;
 
 namespace vendaro
@@ -20,5 +24,17 @@ QPixmap picture(const QString &path);
 // picture that picture (a button as its icon). The forms name their pictures
 // this way so that the window decides when they are loaded.
 void loadPictures(QWidget *window);
+
+// The picture at `path` (":/assets/…") as it was baked into the program
+// when it was built, or a null image when it was not baked.
+QImage bakedPicture(const QString &path);
+
+// Runs `finish` once, when `window` is first polished: just before it is
+// first shown, or first drawn into a picture.
+void whenFirstPolished(QWidget *window, std::function<void()> finish);
+
+// When `window` is first polished, gives its labels and buttons their
+// pictures and makes each of `labels` one line as large as its text.
+void finishAtFirstDisplay(QWidget *window, QList<QLabel *> labels);
 
 } // namespace vendaro

@@ -2,9 +2,14 @@
 // error box that shows its failure.
 #pragma once
 
+#include "kit/windowing.h"
+
+#include <QAction>
 #include <QString>
 #include <QWidget>
+#include <exception>
 #include <functional>
+#include <type_traits>
 
 namespace vendaro
 {
@@ -38,5 +43,28 @@ unsigned pointerChanges();
 // Runs one command of a window. A failure ends the command and is shown in
 // the error box; the busy pointer, if the command left it, becomes normal.
 void runCommand(const std::function<void()> &command);
+
+// The text of a failure whose type the program knows and the kit does not
+// (the document's FileError): a null string for any other failure, whose
+// what() is then read in the system's encoding. Set at the start
+// (app/startup.cpp).
+using FailureText = QString (*)(const std::exception &failure);
+void setFailureText(FailureText read);
+
+// Runs `handler` of the window `receiver` as a command (runCommand) each
+// time `sender` sends `signal`. While a popup is open Qt lets shortcuts
+// through to windows that a modal window blocks; an action's command waits
+// all the same.
+template <class Sender, class Signal, class Receiver>
+void connectCommand(Sender *sender, Signal signal, Receiver *receiver, void (Receiver::*handler)())
+{
+    QObject::connect(sender, signal, receiver, [receiver, handler] {
+        if constexpr (std::is_base_of_v<QAction, Sender>) {
+            if (isBlocked(receiver))
+                return;
+        }
+        runCommand([receiver, handler] { (receiver->*handler)(); });
+    });
+}
 
 } // namespace vendaro

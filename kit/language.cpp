@@ -1,4 +1,4 @@
-#include "app/language.h"
+#include "kit/language.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

@@ -1,7 +1,6 @@
-#include "app/commands.h"
+#include "kit/commands.h"
 
-#include "app/windowing.h"
-#include "main/documentfile.h"
+#include "kit/windowing.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -116,18 +115,29 @@ unsigned pointerChanges()
 
 // ---- Commands ----------------------------------------------------------------
 
+namespace
+{
+FailureText g_failureText = nullptr;
+} // namespace
+
+void setFailureText(FailureText read)
+{
+    g_failureText = read;
+}
+
 void runCommand(const std::function<void()> &command)
 {
     QString failure;
     try {
         command();
         return;
-    } catch (const FileError &error) {
-        failure = error.message();
     } catch (const std::bad_alloc &) {
         failure = QStringLiteral("Out of memory");
     } catch (const std::exception &error) {
-        failure = QString::fromLocal8Bit(error.what());
+        if (g_failureText)
+            failure = g_failureText(error);
+        if (failure.isNull())
+            failure = QString::fromLocal8Bit(error.what());
     }
     if (g_busy)
         setNormalPointer();

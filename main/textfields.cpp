@@ -1,6 +1,6 @@
-#include "app/textfields.h"
+#include "main/textfields.h"
 
-#include "app/appshell.h"
+#include "kit/commands.h"
 #include "main/codepage.h"
 #include "main/documentfile.h"
 
@@ -249,6 +249,62 @@ void guardLineEdits(QWidget *window)
     const auto fields = window->findChildren<QLineEdit *>();
     for (QLineEdit *field : fields)
         field->setValidator(new SingleLineValidator(field));
+}
+
+// ---- The editor's font, taken when first shown ------------------------------
+
+// Start-up trick: the hidden, empty editor's document takes its font when
+// the editor is first shown, so it is laid out once, not twice: 11.7 % fewer
+// instructions at start, about 2 ms (README, "Performance").
+namespace
+{
+
+class EditorFontAtDisplay : public QObject
+{
+public:
+    explicit EditorFontAtDisplay(QPlainTextEdit *editor) : QObject(editor), m_editor(editor)
+    {
+        editor->installEventFilter(this);
+        connect(editor->document(), &QTextDocument::contentsChange, this,
+                &EditorFontAtDisplay::applyPendingFont);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_editor)
+            return false;
+        if (event->type() == QEvent::Show) {
+            m_shown = true;
+            applyPendingFont();
+        } else if (event->type() == QEvent::FontChange && !m_shown &&
+                   m_editor->document()->isEmpty()) {
+            // The editor's own part of a font change; its document waits.
+            m_fontPending = true;
+            m_editor->update();
+            m_editor->updateGeometry();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    void applyPendingFont()
+    {
+        if (std::exchange(m_fontPending, false))
+            m_editor->document()->setDefaultFont(m_editor->font());
+    }
+
+    QPlainTextEdit *m_editor;
+    bool m_shown = false;       // shown at least once
+    bool m_fontPending = false; // the document does not have the font yet
+};
+
+} // namespace
+
+void deferEditorFont(QPlainTextEdit *editor)
+{
+    new EditorFontAtDisplay(editor);
 }
 
 } // namespace vendaro

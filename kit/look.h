@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QLabel;
+class QStyle;
 
 namespace vendaro
 {
@@ -22,10 +23,13 @@ void installApplicationFonts();
 // 10 points becomes Wine's Courier beyond Windows.
 QFont windowFont(QFont font);
 
+// The application's style: Windows' group boxes and page controls on Qt's
+// own style.
+QStyle *newProgramStyle();
+
 // Readies a window built from its form: fonts given in points become the
-// pixel heights they have at 96 dots per inch, Enter and Space press the
-// focused push button (no button is a default or cancel button), and every
-// single-line field keeps to the code page and to one line.
+// pixel heights they have at 96 dots per inch, and Enter and Space press the
+// focused push button (no button is a default or cancel button).
 void prepareWindow(QWidget *window);
 
 // Makes a label one line as large as its text, with its baseline where

@@ -1,6 +1,6 @@
-#include "app/windowing.h"
+#include "kit/windowing.h"
 
-#include "app/commands.h"
+#include "kit/commands.h"
 
 #include <QApplication>
 #include <QDialog>

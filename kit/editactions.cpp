@@ -1,4 +1,4 @@
-#include "app/editactions.h"
+#include "kit/editactions.h"
 
 #include <QAction>
 #include <QApplication>

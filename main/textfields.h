@@ -7,6 +7,7 @@
 #include <QValidator>
 
 class QLineEdit;
+class QPlainTextEdit;
 
 namespace vendaro
 {
@@ -56,5 +57,10 @@ private:
 
 // Gives every single-line field of the window the validator above.
 void guardLineEdits(QWidget *window);
+
+// Leaves the editor's document in its earlier font while the editor has
+// never been shown and holds no text; it takes the editor's font when the
+// editor is first shown or first given text, whichever comes first.
+void deferEditorFont(QPlainTextEdit *editor);
 
 } // namespace vendaro

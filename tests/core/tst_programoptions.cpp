@@ -1,0 +1,46 @@
+// The program's help and version, asked on the command line: answered
+// without a window or a display, with exit status 0.
+#include "version.h"
+
+#include <QProcess>
+#include <QTest>
+
+class TestProgramOptions : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void answeredWithoutWindows_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QStringList>("lines"); // each must appear in the output
+        const QStringList help{QStringLiteral("  -h, --help      Zobrazí túto pomoc; za príkazom "
+                                              "pomoc k príkazu"),
+                               QStringLiteral("  -v, --version   Zobrazí verziu programu.")};
+        const QStringList version{QStringLiteral("vendaro2 " VENDARO_VERSION)};
+        QTest::newRow("--help") << "--help" << help;
+        QTest::newRow("-h") << "-h" << help;
+        QTest::newRow("--version") << "--version" << version;
+        QTest::newRow("-v") << "-v" << version;
+    }
+    void answeredWithoutWindows()
+    {
+        QFETCH(QString, option);
+        QFETCH(QStringList, lines);
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // No display at all: the answer must not need one.
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(name));
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(VENDARO2), {option});
+        QVERIFY(program.waitForFinished(60000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        const QString output = QString::fromUtf8(program.readAllStandardOutput());
+        for (const QString &line : lines)
+            QVERIFY2(output.contains(line), qPrintable(output));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProgramOptions)
+#include "tst_programoptions.moc"
