@@ -1,6 +1,8 @@
 #include "main/codepage.h"
 #include "main/documentfile.h"
 #include "main/documenttext.h"
+#include "main/memoryleft.h"
+#include "main/privatefile.h"
 #include "support/files.h"
 #include "support/reasons.h"
 #include "support/sizelimit.h"
