@@ -1099,9 +1099,6 @@ void TestDocumentFile::linkOfAnotherUserInASharedFolder()
 
 void TestDocumentFile::saveWritesTheFileOpenRead_data()
 {
-#ifdef Q_OS_WIN
-    QSKIP("QFile::link makes a shortcut on Windows, and symbolic links need a privilege there");
-#else
     // Links made in the test's folder, each "name=target" ("@" before the
     // target: the test's folder, an absolute path); the path saved, relative
     // to the test's folder; the file it names, as the system finds it.
@@ -1109,15 +1106,23 @@ void TestDocumentFile::saveWritesTheFileOpenRead_data()
     QTest::addColumn<QString>("saved");
     QTest::addColumn<QString>("file");
     QTest::addColumn<bool>("fromCurrentFolder"); // the path given relative to it
+#ifdef Q_OS_WIN
+    // Windows takes ".." away by text before it follows a link: the file
+    // beside the link.
+    const QString named = QStringLiteral("autorun.inf");
+#else
+    const QString named = QStringLiteral("target/autorun.inf");
+#endif
     QTest::newRow("'..' after a link to a folder")
-        << QStringList{"link=@target/sub"} << "link/../autorun.inf"
-        << "target/autorun.inf" << false;
+        << QStringList{"link=@target/sub"} << "link/../autorun.inf" << named << false;
     QTest::newRow("'..' after a relative link")
-        << QStringList{"link=target/sub"} << "link/../autorun.inf"
-        << "target/autorun.inf" << false;
+        << QStringList{"link=target/sub"} << "link/../autorun.inf" << named << false;
     QTest::newRow("'..' after a chain of links")
-        << QStringList{"link=chain", "chain=target/deeper/../sub"} << "link/../autorun.inf"
-        << "target/autorun.inf" << false;
+        << QStringList{"link=chain", "chain=target/deeper/../sub"} << "link/../autorun.inf" << named
+        << false;
+    QTest::newRow("'..' after a link, from the current folder")
+        << QStringList{"link=target/sub"} << "link/../autorun.inf" << named << true;
+#ifndef Q_OS_WIN
     QTest::newRow("'..' twice after a link two folders down")
         << QStringList{"link=target/sub/deep"} << "link/../../autorun.inf"
         << "target/autorun.inf" << false;
@@ -1125,9 +1130,6 @@ void TestDocumentFile::saveWritesTheFileOpenRead_data()
         << QStringList{"link=target/sub/up", "target/sub/up=../sub/deep"}
         << "link/../../autorun.inf"
         << "target/autorun.inf" << false;
-    QTest::newRow("'..' after a link, from the current folder")
-        << QStringList{"link=target/sub"} << "link/../autorun.inf"
-        << "target/autorun.inf" << true;
     QTest::newRow("a link to the file after '..'")
         << QStringList{"link=target/sub", "target/named.inf=autorun.inf"} << "link/../named.inf"
         << "target/autorun.inf" << false;
@@ -1135,12 +1137,9 @@ void TestDocumentFile::saveWritesTheFileOpenRead_data()
 }
 
 // Open lets the system follow the path; Save must write the very file Open
-// read, not one that a reading of ".." by text would name beside a link.
+// read, not one that another reading of ".." would name.
 void TestDocumentFile::saveWritesTheFileOpenRead()
 {
-#ifdef Q_OS_WIN
-    QSKIP("QFile::link makes a shortcut on Windows, and symbolic links need a privilege there");
-#else
     QFETCH(QStringList, links);
     QFETCH(QString, saved);
     QFETCH(QString, file);
@@ -1150,9 +1149,28 @@ void TestDocumentFile::saveWritesTheFileOpenRead()
     for (const QString &link : std::as_const(links)) {
         const QStringList parts = link.split(u'=');
         const QString target = parts[1].startsWith(u'@') ? path(parts[1].mid(1)) : parts[1];
+#ifdef Q_OS_WIN
+        // The rows run here link folders only.
+        const QString name = QDir::toNativeSeparators(path(parts[0]));
+        if (!CreateSymbolicLinkW(
+                reinterpret_cast<const wchar_t *>(name.utf16()),
+                reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(target).utf16()),
+                SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) {
+            QCOMPARE(GetLastError(), DWORD(ERROR_PRIVILEGE_NOT_HELD));
+            QSKIP("Symbolic links need a privilege or the developer mode on Windows");
+        }
+        if (GetFileAttributesW(reinterpret_cast<const wchar_t *>(name.utf16())) ==
+            INVALID_FILE_ATTRIBUTES) {
+            QVERIFY2(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr,
+                     "CreateSymbolicLinkW reported a link it did not make");
+            QSKIP("Wine's CreateSymbolicLinkW reports success but makes no link, where Windows "
+                  "makes one");
+        }
+#else
         QCOMPARE(::symlink(QFile::encodeName(target).constData(),
                            QFile::encodeName(path(parts[0])).constData()),
                  0);
+#endif
     }
     putBytes(path(file), "earlier");
     const QStringList entries = folderEntries(m_dir->path());
@@ -1180,10 +1198,9 @@ void TestDocumentFile::saveWritesTheFileOpenRead()
     QCOMPARE(message, QString());
     QCOMPARE(rawBytes(path(file)), QByteArray("new"));
     QCOMPARE(read(), QByteArray("new"));
-    // Nothing new beside the link.
+    // Nothing new beside the link or in the folders it leads to.
     QCOMPARE(folderEntries(m_dir->path()), entries);
     QCOMPARE(folderEntries(path("target")), entriesOfTarget);
-#endif
 }
 
 // Another user plants a link to the saver's own file at the name the saver
