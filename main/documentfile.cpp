@@ -3,6 +3,7 @@
 #include "codepage.h"
 #include "documentfile_p.h"
 #include "documenttext.h"
+#include "memoryleft.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -185,11 +186,6 @@ QString streamWriteErrorText()
 QByteArray readDocumentFile(const QString &path)
 {
     return takeIn(path, fileparts::readFileBytes(path));
-}
-
-void writePrivateFile(const QString &path, QByteArrayView bytes)
-{
-    PrivateFile(path).write(bytes);
 }
 
 QString memoCapacityText()

@@ -1,11 +1,12 @@
 // Reading and writing document files, with the error texts the user sees.
+// The private temporary file is in privatefile.h, the memory left in
+// memoryleft.h.
 #pragma once
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <exception>
-#include <functional>
 
 namespace vendaro
 {
@@ -87,49 +88,10 @@ QByteArray readDocumentFile(const QString &path);
 // group and hard links, and it makes its files by path.
 void writeDocumentFile(const QString &path, QByteArrayView bytes);
 
-// The program's temporary file, held under an exclusive lock from its
-// opening until this object is gone, so that two running copies of the
-// program take turns in writing it and reading it back. A symbolic link
-// standing at the path is removed, never followed, and a new file is
-// readable by its owner alone. Throws FileError("Cannot create file ...")
-// when the file cannot be had, write() as writeDocumentFile does.
-// Another copy's lock is waited for no longer than privateFileWait(), with
-// `whileWaiting` called every few milliseconds meanwhile (to keep the
-// windows drawn); then: FileError("Cannot create file ... It is in use by
-// another running copy of the program"). A copy that was stopped while it
-// held the lock would otherwise keep this one waiting for good.
-class PrivateFile
-{
-public:
-    explicit PrivateFile(const QString &path, const std::function<void()> &whileWaiting = {});
-    ~PrivateFile();
-    PrivateFile(const PrivateFile &) = delete;
-    PrivateFile &operator=(const PrivateFile &) = delete;
-
-    void write(QByteArrayView bytes);
-
-private:
-    QString m_path;
-    qintptr m_lock; // the locked file (POSIX) or the held mutex (Windows)
-};
-
-// Writes the private file once, under its lock.
-void writePrivateFile(const QString &path, QByteArrayView bytes);
-
-// How long PrivateFile waits for the lock of another running copy.
-constexpr int privateFileWait()
-{
-    return 3000; // milliseconds
-}
-
 // ---- Editor capacity ------------------------------------------------------------
 
 // "Text exceeds memo capacity": the error of an editor that cannot take a text.
 QString memoCapacityText();
-
-// The memory this process can still get, in bytes: the least of what the
-// system has available and what the limits on this process leave it.
-qint64 availableMemory();
 
 // Whether the editor, holding `held` characters, can take `characters`
 // characters more, line breaks included, which add `lines` lines, the
@@ -144,10 +106,5 @@ bool editorCanHold(qint64 characters, qint64 lines, qint64 longestLine, qint64 h
 
 // The longest line, in characters, the editor is given.
 qint64 maxLineLength();
-
-// The folder for the program's temporary file, ending with a path separator:
-// the user's own temporary folder on Windows, the per-user runtime folder
-// (private, mode 0700) elsewhere. Throws FileError when there is none.
-QString temporaryFolder();
 
 } // namespace vendaro

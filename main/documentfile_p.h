@@ -1,7 +1,7 @@
-// What the two halves of the file code share. The system's own calls live in
-// documentfile_win.cpp and documentfile_posix.cpp, one of which the build
-// picks; the texts, the rules about zero bytes and the editor's capacity
-// live in documentfile.cpp.
+// What the file units share. The system's own calls live in the units'
+// _win.cpp and _posix.cpp halves, one of which the build picks; the texts,
+// the rules about zero bytes and the editor's capacity live in
+// documentfile.cpp.
 #pragma once
 
 #include "documentfile.h"

@@ -1,22 +1,17 @@
-// The Windows half of the file code: reading and writing files with the
-// system's own calls, the program's private file and its folder, the memory
-// left, the system's error texts.
+// The Windows half of reading and writing document files with the system's
+// own calls, and the system's error texts.
 #include "documentfile_p.h"
 
-#include <QCryptographicHash>
+#include "filelinks.h"
+#include "fileowner.h"
+#include "systemfile_p.h"
+
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <algorithm>
 #include <atomic>
-#include <limits>
-
-#ifndef NOMINMAX
-#define NOMINMAX // std::min and std::max, not the macros
-#endif
-#include <windows.h>
 
 namespace vendaro
 {
@@ -25,16 +20,6 @@ using namespace fileparts;
 
 namespace
 {
-
-const wchar_t *wide(const QString &text)
-{
-    return reinterpret_cast<const wchar_t *>(text.utf16());
-}
-
-FileError createErrorFor(const QString &path, DWORD error)
-{
-    return FileError(cannotCreateText(path, systemReason(int(error))));
-}
 
 // The name of a new file written beside the target before it takes the
 // target's place: hidden, random, ending in ".tmp".
@@ -57,38 +42,33 @@ QByteArray fileparts::readFileBytes(const QString &path)
 {
     const QString native = QDir::toNativeSeparators(path);
     // Other programs may still read the file, but not write it.
-    const HANDLE file = CreateFileW(wide(native), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    const SystemHandle file(CreateFileW(wide(native), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid())
         throw FileError(cannotOpenText(path, systemReason(int(GetLastError()))));
-    const auto fail = [&](const FileError &error) {
-        CloseHandle(file);
-        throw error;
-    };
-    if (!isDiskFile(file))
-        fail(FileError(cannotOpenText(path, notAFileReason())));
+    if (!isDiskFile(file.get()))
+        throw FileError(cannotOpenText(path, notAFileReason()));
     LARGE_INTEGER size;
-    if (!GetFileSizeEx(file, &size))
-        fail(FileError(cannotOpenText(path, systemReason(int(GetLastError())))));
+    if (!GetFileSizeEx(file.get(), &size))
+        throw FileError(cannotOpenText(path, systemReason(int(GetLastError()))));
     if (!editorCanHold(size.QuadPart, 0, 0))
-        fail(capacityError());
+        throw capacityError();
     QByteArray data;
     data.reserve(qsizetype(size.QuadPart));
     char chunk[65536];
     for (;;) {
         DWORD got = 0;
-        if (!ReadFile(file, chunk, DWORD(sizeof chunk), &got, nullptr))
-            fail(FileError(cannotOpenText(path, systemReason(int(GetLastError())))));
+        if (!ReadFile(file.get(), chunk, DWORD(sizeof chunk), &got, nullptr))
+            throw FileError(cannotOpenText(path, systemReason(int(GetLastError()))));
         if (got == 0)
             break;
         data.append(chunk, qsizetype(got));
         if (zeroRefusesFile(data, qsizetype(got)))
-            fail(FileError(cannotOpenText(path, nulCharacterReason())));
+            throw FileError(cannotOpenText(path, nulCharacterReason()));
         // A file that grows while it is read is weighed again.
         if (data.size() > size.QuadPart && !editorCanHold(data.size(), 0, 0))
-            fail(capacityError());
+            throw capacityError();
     }
-    CloseHandle(file);
     return data;
 }
 
@@ -166,7 +146,6 @@ void writeInPlace(HANDLE file, QByteArrayView bytes, const QString &path)
     }
 }
 
-enum class Links { Follow, Replace };
 enum class Replaced { Yes, No };
 
 // Our own, not QSaveFile: its MoveFileEx leaves the new file the folder's
@@ -178,26 +157,26 @@ Replaced replaceByNewFile(const QString &path, const QString &target, bool exist
                           QByteArrayView bytes)
 {
     const QFileInfo info(target);
-    HANDLE file = INVALID_HANDLE_VALUE;
+    SystemHandle file;
     QString temporary;
-    for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
+    for (int attempt = 0; attempt < 100 && !file.valid(); ++attempt) {
         temporary =
             QDir::toNativeSeparators(info.absolutePath() + u'/' + temporaryName(info.fileName()));
-        file = CreateFileW(wide(temporary), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
+        file.reset(CreateFileW(wide(temporary), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file.valid() && GetLastError() != ERROR_FILE_EXISTS)
             break;
     }
-    if (file == INVALID_HANDLE_VALUE) {
+    if (!file.valid()) {
         const DWORD error = GetLastError();
         if (exists && error == ERROR_ACCESS_DENIED)
             return Replaced::No;
         throw createErrorFor(path, error);
     }
 
-    bool written = writeAll(file, bytes) && FlushFileBuffers(file);
+    bool written = writeAll(file.get(), bytes) && FlushFileBuffers(file.get());
     const DWORD writeError = written ? ERROR_SUCCESS : GetLastError();
-    written = CloseHandle(file) && written;
+    written = file.close() && written;
     if (!written) {
         DeleteFileW(wide(temporary));
         if (exists && (writeError == ERROR_DISK_FULL || writeError == ERROR_HANDLE_DISK_FULL))
@@ -205,13 +184,7 @@ Replaced replaceByNewFile(const QString &path, const QString &target, bool exist
         throw FileError(streamWriteErrorText());
     }
 
-    // ReplaceFileW keeps the earlier file's attributes and access rights.
-    BOOL replaced = exists && ReplaceFileW(wide(target), wide(temporary), nullptr,
-                                           REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
-    if (!replaced)
-        replaced = MoveFileExW(wide(temporary), wide(target),
-                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (!replaced) {
+    if (!putInPlace(temporary, target, exists)) {
         const DWORD error = GetLastError();
         DeleteFileW(wide(temporary));
         if (exists && error == ERROR_ACCESS_DENIED)
@@ -221,26 +194,13 @@ Replaced replaceByNewFile(const QString &path, const QString &target, bool exist
     return Replaced::Yes;
 }
 
-void writeSafely(const QString &path, QByteArrayView bytes, Links links)
+} // namespace
+
+void fileparts::writeSafely(const QString &path, QByteArrayView bytes, Links links)
 {
     const QString target = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-
-    DWORD attributes = GetFileAttributesW(wide(target));
-    bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-    if (!exists) {
-        const DWORD error = GetLastError();
-        if (error != ERROR_FILE_NOT_FOUND)
-            throw createErrorFor(path, error);
-    }
-    if (exists && links == Links::Replace && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        const BOOL removed = (attributes & FILE_ATTRIBUTE_DIRECTORY)
-                                 ? RemoveDirectoryW(wide(target))
-                                 : DeleteFileW(wide(target));
-        if (!removed)
-            throw createErrorFor(path, GetLastError());
-        exists = false;
-    }
-    if (!exists) {
+    const DWORD attributes = lookAtTarget(path, target, links);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
         replaceByNewFile(path, target, false, bytes);
         return;
     }
@@ -252,38 +212,27 @@ void writeSafely(const QString &path, QByteArrayView bytes, Links links)
     // Refused too when the file is not ours to write or another program
     // holds it open.
     const auto openExisting = [&] {
-        const HANDLE file = CreateFileW(wide(target), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE)
+        SystemHandle file(CreateFileW(wide(target), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file.valid())
             throw createErrorFor(path, GetLastError());
-        if (!isDiskFile(file)) {
-            CloseHandle(file);
+        if (!isDiskFile(file.get()))
             throw FileError(cannotCreateText(path, notAFileReason()));
-        }
         return file;
     };
-    HANDLE file = openExisting();
-    BY_HANDLE_FILE_INFORMATION info;
-    const bool oneName = GetFileInformationByHandle(file, &info) && info.nNumberOfLinks == 1;
+    SystemHandle file = openExisting();
     // A file with more than one name is written in place, so that every
     // name shows the new text.
-    if (oneName) {
-        CloseHandle(file);
+    if (hasOneName(file.get())) {
+        file.reset();
         if (replaceByNewFile(path, target, true, bytes) == Replaced::Yes)
             return;
         file = openExisting();
     }
-    try {
-        writeInPlace(file, bytes, path);
-    } catch (...) {
-        CloseHandle(file);
-        throw;
-    }
-    if (!CloseHandle(file))
+    writeInPlace(file.get(), bytes, path);
+    if (!file.close())
         throw FileError(streamWriteErrorText());
 }
-
-} // namespace
 
 void fileparts::setFileSizeLimitForTesting(qint64 bytes)
 {
@@ -306,76 +255,6 @@ QString systemReason(int error)
 void writeDocumentFile(const QString &path, QByteArrayView bytes)
 {
     writeSafely(path, bytes, Links::Follow);
-}
-
-PrivateFile::PrivateFile(const QString &path, const std::function<void()> &whileWaiting)
-    : m_path(path), m_lock(0)
-{
-    // A named mutex, not a share mode: GetPrivateProfileStringA must still
-    // open the file while it is held. One mutex for each path.
-    const QByteArray key = QCryptographicHash::hash(
-        QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()).toLower().toUtf8(),
-        QCryptographicHash::Sha1);
-    const QString name = QStringLiteral("Local\\vendaro2-%1").arg(QString::fromLatin1(key.toHex()));
-    const HANDLE mutex = CreateMutexW(nullptr, FALSE, wide(name));
-    if (mutex == nullptr)
-        throw createErrorFor(path, GetLastError());
-    // Abandoned: a copy of the program ended while it held the mutex, which
-    // is now ours.
-    // Waited for in short steps, so that the wait has an end and the
-    // windows are drawn meanwhile.
-    QElapsedTimer clock;
-    clock.start();
-    DWORD waited;
-    while ((waited = WaitForSingleObject(mutex, 20)) == WAIT_TIMEOUT) {
-        if (clock.hasExpired(privateFileWait())) {
-            CloseHandle(mutex);
-            throw FileError(cannotCreateText(path, inUseReason()));
-        }
-        if (whileWaiting)
-            whileWaiting();
-    }
-    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
-        const DWORD error = GetLastError();
-        CloseHandle(mutex);
-        throw createErrorFor(path, error);
-    }
-    m_lock = reinterpret_cast<qintptr>(mutex);
-}
-
-PrivateFile::~PrivateFile()
-{
-    const auto mutex = reinterpret_cast<HANDLE>(m_lock);
-    ReleaseMutex(mutex);
-    CloseHandle(mutex);
-}
-
-void PrivateFile::write(QByteArrayView bytes)
-{
-    writeSafely(m_path, bytes, Links::Replace);
-}
-
-qint64 availableMemory()
-{
-    MEMORYSTATUSEX status;
-    status.dwLength = sizeof status;
-    if (!GlobalMemoryStatusEx(&status))
-        return std::numeric_limits<qint64>::max();
-    // A 32-bit process has less address space left than the system has memory.
-    const DWORDLONG least = std::min(status.ullAvailPhys, status.ullAvailVirtual);
-    return qint64(std::min<DWORDLONG>(least, DWORDLONG(std::numeric_limits<qint64>::max())));
-}
-
-QString temporaryFolder()
-{
-    char buffer[261];
-    const DWORD length = GetTempPathA(DWORD(sizeof buffer), buffer);
-    if (length == 0 || length >= DWORD(sizeof buffer))
-        throw FileError(QStringLiteral("The system reports no folder for temporary files"));
-    QString folder = QString::fromLocal8Bit(buffer, int(length));
-    if (!folder.endsWith(u'\\') && !folder.endsWith(u'/'))
-        folder += u'\\';
-    return folder;
 }
 
 } // namespace vendaro

@@ -2,8 +2,8 @@
 // wizard's fields through a temporary INI file, then the wizard runs.
 #include "kit/commands.h"
 #include "main/codepage.h"
-#include "main/documentfile.h"
 #include "main/main.h"
+#include "main/privatefile.h"
 #include "wizard/Unit2.h"
 #include "wizard/inireader.h"
 

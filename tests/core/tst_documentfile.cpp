@@ -1,6 +1,8 @@
 #include "main/codepage.h"
 #include "main/documentfile.h"
 #include "main/documenttext.h"
+#include "main/memoryleft.h"
+#include "main/privatefile.h"
 #include "support/files.h"
 #include "support/reasons.h"
 #include "support/sizelimit.h"
@@ -167,6 +169,8 @@ private slots:
     void readRefusesWhatIsNoFile();
     void readRefusesWhatTheEditorCannotHold();
     void readWithinAMemoryLimit();
+    void controlGroupMemoryLeft_data();
+    void controlGroupMemoryLeft();
     void zeroBytes_data();
     void zeroBytes();
     void systemReasonIsTrimmed();
@@ -373,6 +377,96 @@ void TestDocumentFile::readWithinAMemoryLimit()
     });
     QCOMPARE(report, (QStringList{"available within the limit: 1", "[autorun]\nOpen=a.exe\n",
                                   "Text exceeds memo capacity", "Text exceeds memo capacity"}));
+#endif
+}
+
+void TestDocumentFile::controlGroupMemoryLeft_data()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows has no control groups");
+#else
+    // The groups this process is in, as /proc/self/cgroup names them (a null
+    // array: no such file); the group files below /sys/fs/cgroup, each
+    // "<path>=<content>"; what underGroupLimit makes of them.
+    QTest::addColumn<QByteArray>("membership");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<qint64>("left");
+    const QString v2 = QStringLiteral("sys/fs/cgroup/");
+    const QString v1 = QStringLiteral("sys/fs/cgroup/memory/");
+    QTest::newRow("no membership file") << QByteArray() << QStringList() << qint64(-1);
+    QTest::newRow("limit less use")
+        << QByteArray("0::/app\n")
+        << QStringList{v2 + "app/memory.max=1000\n", v2 + "app/memory.current=300\n"}
+        << qint64(700);
+    QTest::newRow("'max' is no limit")
+        << QByteArray("0::/app\n")
+        << QStringList{v2 + "app/memory.max=max\n", v2 + "app/memory.current=300\n"} << qint64(-1);
+    QTest::newRow("a limit without its use counted is passed over")
+        << QByteArray("0::/app\n") << QStringList{v2 + "app/memory.max=1000\n"} << qint64(-1);
+    QTest::newRow("use beyond the limit leaves nothing")
+        << QByteArray("0::/app\n")
+        << QStringList{v2 + "app/memory.max=100\n", v2 + "app/memory.current=300\n"} << qint64(0);
+    QTest::newRow("a group up the way leaves the least")
+        << QByteArray("0::/user.slice/session/app\n")
+        << QStringList{v2 + "user.slice/session/app/memory.max=1000\n",
+                       v2 + "user.slice/session/app/memory.current=100\n",
+                       v2 + "user.slice/session/memory.max=max\n",
+                       v2 + "user.slice/session/memory.current=4000\n",
+                       v2 + "user.slice/memory.max=5000\n",
+                       v2 + "user.slice/memory.current=4800\n"}
+        << qint64(200);
+    QTest::newRow("the own group leaves the least")
+        << QByteArray("0::/user.slice/app\n")
+        << QStringList{v2 + "user.slice/app/memory.max=1000\n",
+                       v2 + "user.slice/app/memory.current=300\n",
+                       v2 + "user.slice/memory.max=5000\n", v2 + "user.slice/memory.current=100\n"}
+        << qint64(700);
+    QTest::newRow("the root group")
+        << QByteArray("0::/\n") << QStringList{v2 + "memory.max=1000\n", v2 + "memory.current=10\n"}
+        << qint64(990);
+    QTest::newRow("the root's files count for a group below it")
+        << QByteArray("0::/app\n")
+        << QStringList{v2 + "memory.max=1000\n", v2 + "memory.current=10\n"} << qint64(990);
+    QTest::newRow("lines of no group are passed over")
+        << QByteArray("nonsense\n1:name=systemd:\n0::/app\n\n")
+        << QStringList{v2 + "app/memory.max=1000\n", v2 + "app/memory.current=300\n"}
+        << qint64(700);
+    QTest::newRow("a group not named by a path")
+        << QByteArray("0::app\n")
+        << QStringList{v2 + "app/memory.max=1000\n", v2 + "app/memory.current=300\n"} << qint64(-1);
+    QTest::newRow("version 1's memory controller before version 2's group")
+        << QByteArray("0::/app\n12:cpu,cpuacct:/x\n4:blkio,memory:/grp\n")
+        << QStringList{v1 + "grp/memory.limit_in_bytes=2000\n",
+                       v1 + "grp/memory.usage_in_bytes=500\n", v2 + "app/memory.max=100\n",
+                       v2 + "app/memory.current=0\n"}
+        << qint64(1500);
+    QTest::newRow("version 1 without a limit: the largest number")
+        << QByteArray("4:memory:/grp\n")
+        << QStringList{v1 + "grp/memory.limit_in_bytes=9223372036854771712\n",
+                       v1 + "grp/memory.usage_in_bytes=4096\n"}
+        << qint64(9223372036854771712 - 4096);
+#endif
+}
+
+// The memory the control groups leave, read from files made for the test
+// in place of /proc and /sys.
+void TestDocumentFile::controlGroupMemoryLeft()
+{
+#ifndef Q_OS_WIN
+    QFETCH(QByteArray, membership);
+    QFETCH(QStringList, files);
+    QFETCH(qint64, left);
+    const QString root = path("root");
+    QVERIFY(QDir().mkpath(root + "/proc/self"));
+    if (!membership.isNull())
+        putBytes(root + "/proc/self/cgroup", membership);
+    for (const QString &file : std::as_const(files)) {
+        const qsizetype equals = file.indexOf(u'=');
+        const QString name = root + u'/' + file.left(equals);
+        QVERIFY(QDir().mkpath(QFileInfo(name).path()));
+        putBytes(name, file.mid(equals + 1).toLatin1());
+    }
+    QCOMPARE(underGroupLimit(root), left);
 #endif
 }
 
@@ -1006,9 +1100,6 @@ void TestDocumentFile::linkOfAnotherUserInASharedFolder()
 
 void TestDocumentFile::saveWritesTheFileOpenRead_data()
 {
-#ifdef Q_OS_WIN
-    QSKIP("QFile::link makes a shortcut on Windows, and symbolic links need a privilege there");
-#else
     // Links made in the test's folder, each "name=target" ("@" before the
     // target: the test's folder, an absolute path); the path saved, relative
     // to the test's folder; the file it names, as the system finds it.
@@ -1016,15 +1107,23 @@ void TestDocumentFile::saveWritesTheFileOpenRead_data()
     QTest::addColumn<QString>("saved");
     QTest::addColumn<QString>("file");
     QTest::addColumn<bool>("fromCurrentFolder"); // the path given relative to it
+#ifdef Q_OS_WIN
+    // Windows takes ".." away by text before it follows a link: the file
+    // beside the link.
+    const QString named = QStringLiteral("autorun.inf");
+#else
+    const QString named = QStringLiteral("target/autorun.inf");
+#endif
     QTest::newRow("'..' after a link to a folder")
-        << QStringList{"link=@target/sub"} << "link/../autorun.inf"
-        << "target/autorun.inf" << false;
+        << QStringList{"link=@target/sub"} << "link/../autorun.inf" << named << false;
     QTest::newRow("'..' after a relative link")
-        << QStringList{"link=target/sub"} << "link/../autorun.inf"
-        << "target/autorun.inf" << false;
+        << QStringList{"link=target/sub"} << "link/../autorun.inf" << named << false;
     QTest::newRow("'..' after a chain of links")
-        << QStringList{"link=chain", "chain=target/deeper/../sub"} << "link/../autorun.inf"
-        << "target/autorun.inf" << false;
+        << QStringList{"link=chain", "chain=target/deeper/../sub"} << "link/../autorun.inf" << named
+        << false;
+    QTest::newRow("'..' after a link, from the current folder")
+        << QStringList{"link=target/sub"} << "link/../autorun.inf" << named << true;
+#ifndef Q_OS_WIN
     QTest::newRow("'..' twice after a link two folders down")
         << QStringList{"link=target/sub/deep"} << "link/../../autorun.inf"
         << "target/autorun.inf" << false;
@@ -1032,9 +1131,6 @@ void TestDocumentFile::saveWritesTheFileOpenRead_data()
         << QStringList{"link=target/sub/up", "target/sub/up=../sub/deep"}
         << "link/../../autorun.inf"
         << "target/autorun.inf" << false;
-    QTest::newRow("'..' after a link, from the current folder")
-        << QStringList{"link=target/sub"} << "link/../autorun.inf"
-        << "target/autorun.inf" << true;
     QTest::newRow("a link to the file after '..'")
         << QStringList{"link=target/sub", "target/named.inf=autorun.inf"} << "link/../named.inf"
         << "target/autorun.inf" << false;
@@ -1042,12 +1138,9 @@ void TestDocumentFile::saveWritesTheFileOpenRead_data()
 }
 
 // Open lets the system follow the path; Save must write the very file Open
-// read, not one that a reading of ".." by text would name beside a link.
+// read, not one that another reading of ".." would name.
 void TestDocumentFile::saveWritesTheFileOpenRead()
 {
-#ifdef Q_OS_WIN
-    QSKIP("QFile::link makes a shortcut on Windows, and symbolic links need a privilege there");
-#else
     QFETCH(QStringList, links);
     QFETCH(QString, saved);
     QFETCH(QString, file);
@@ -1057,9 +1150,28 @@ void TestDocumentFile::saveWritesTheFileOpenRead()
     for (const QString &link : std::as_const(links)) {
         const QStringList parts = link.split(u'=');
         const QString target = parts[1].startsWith(u'@') ? path(parts[1].mid(1)) : parts[1];
+#ifdef Q_OS_WIN
+        // The rows run here link folders only.
+        const QString name = QDir::toNativeSeparators(path(parts[0]));
+        if (!CreateSymbolicLinkW(
+                reinterpret_cast<const wchar_t *>(name.utf16()),
+                reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(target).utf16()),
+                SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) {
+            QCOMPARE(GetLastError(), DWORD(ERROR_PRIVILEGE_NOT_HELD));
+            QSKIP("Symbolic links need a privilege or the developer mode on Windows");
+        }
+        if (GetFileAttributesW(reinterpret_cast<const wchar_t *>(name.utf16())) ==
+            INVALID_FILE_ATTRIBUTES) {
+            QVERIFY2(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr,
+                     "CreateSymbolicLinkW reported a link it did not make");
+            QSKIP("Wine's CreateSymbolicLinkW reports success but makes no link, where Windows "
+                  "makes one");
+        }
+#else
         QCOMPARE(::symlink(QFile::encodeName(target).constData(),
                            QFile::encodeName(path(parts[0])).constData()),
                  0);
+#endif
     }
     putBytes(path(file), "earlier");
     const QStringList entries = folderEntries(m_dir->path());
@@ -1087,10 +1199,9 @@ void TestDocumentFile::saveWritesTheFileOpenRead()
     QCOMPARE(message, QString());
     QCOMPARE(rawBytes(path(file)), QByteArray("new"));
     QCOMPARE(read(), QByteArray("new"));
-    // Nothing new beside the link.
+    // Nothing new beside the link or in the folders it leads to.
     QCOMPARE(folderEntries(m_dir->path()), entries);
     QCOMPARE(folderEntries(path("target")), entriesOfTarget);
-#endif
 }
 
 // Another user plants a link to the saver's own file at the name the saver

@@ -1,4 +1,5 @@
 #include "main/documentfile.h"
+#include "main/privatefile.h"
 #include "support/files.h"
 #include "support/suite.h"
 #include "wizard/inireader.h"

@@ -1,0 +1,138 @@
+// The system's handles as the file units hold them, and what the reading and
+// writing unit lends the private file. Only the file units include this.
+#pragma once
+
+#include "documentfile_p.h"
+
+#include <utility>
+
+#ifdef Q_OS_WIN
+#ifndef NOMINMAX
+#define NOMINMAX // std::min and std::max, not the macros
+#endif
+#include <windows.h>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/types.h>
+#include <unistd.h>
+#endif
+
+namespace vendaro::fileparts
+{
+
+#ifdef Q_OS_WIN
+
+// A handle of a file or a mutex, closed when the guard goes.
+class SystemHandle
+{
+public:
+    explicit SystemHandle(HANDLE handle = INVALID_HANDLE_VALUE) : m_handle(handle) {}
+    SystemHandle(SystemHandle &&other) noexcept : m_handle(other.release()) {}
+    SystemHandle &operator=(SystemHandle &&other) noexcept
+    {
+        reset(other.release());
+        return *this;
+    }
+    SystemHandle(const SystemHandle &) = delete;
+    SystemHandle &operator=(const SystemHandle &) = delete;
+    ~SystemHandle() { reset(); }
+
+    HANDLE get() const { return m_handle; }
+    // CreateFileW fails with INVALID_HANDLE_VALUE, CreateMutexW with null.
+    bool valid() const { return m_handle != INVALID_HANDLE_VALUE && m_handle != nullptr; }
+    // Closes now; false when the system reports an error.
+    bool close() { return CloseHandle(release()) != 0; }
+    HANDLE release() { return std::exchange(m_handle, INVALID_HANDLE_VALUE); }
+    void reset(HANDLE handle = INVALID_HANDLE_VALUE)
+    {
+        if (valid())
+            CloseHandle(m_handle);
+        m_handle = handle;
+    }
+
+private:
+    HANDLE m_handle;
+};
+
+inline const wchar_t *wide(const QString &text)
+{
+    return reinterpret_cast<const wchar_t *>(text.utf16());
+}
+
+inline FileError createErrorFor(const QString &path, DWORD error)
+{
+    return FileError(cannotCreateText(path, systemReason(int(error))));
+}
+
+// What a save does with a link standing at the path.
+enum class Links {
+    Follow, // the document's: the file it names is written
+    Replace // the private file's: the link goes, a file takes its place
+};
+
+// Writes the file at `path` as writeDocumentFile promises (documentfile_win.cpp).
+void writeSafely(const QString &path, QByteArrayView bytes, Links links);
+
+#else
+
+inline int openRetrying(const char *name, int flags, mode_t mode = 0)
+{
+    int fd;
+    do
+        fd = ::open(name, flags, mode);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+inline int openAtRetrying(int folder, const char *name, int flags, mode_t mode = 0)
+{
+    int fd;
+    do
+        fd = ::openat(folder, name, flags, mode);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// A file descriptor, closed when the guard goes.
+class FileDescriptor
+{
+public:
+    explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
+    ~FileDescriptor() { reset(); }
+    FileDescriptor(const FileDescriptor &) = delete;
+    FileDescriptor &operator=(const FileDescriptor &) = delete;
+    int get() const { return m_fd; }
+    // Closes now; false when the system reports an error.
+    bool close()
+    {
+        const int fd = std::exchange(m_fd, -1);
+        return ::close(fd) == 0;
+    }
+    int release() { return std::exchange(m_fd, -1); }
+    void reset(int fd = -1)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
+
+private:
+    int m_fd;
+};
+
+// Opening flags that never wait: a named pipe opens at once, and a terminal
+// does not become the program's own.
+constexpr int NoWait = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+
+// Makes a write past the process's file-size limit fail rather than end the
+// program (documentfile_posix.cpp).
+void keepFileSizeLimitFromEndingProgram();
+
+// Writes the bytes into the open file itself, putting its earlier bytes back
+// should the write fail (documentfile_posix.cpp).
+void writeInPlace(int fd, QByteArrayView bytes, const QString &path);
+
+#endif
+
+} // namespace vendaro::fileparts
