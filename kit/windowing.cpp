@@ -91,8 +91,10 @@ QWindow *windowHandleOf(QWidget *window)
 // What the program learns from X beyond what Qt passes on: when the window
 // manager closes a window at the user's word (its close box, its close key),
 // the time of that action, which the activation of the next window needs to
-// pass the focus-stealing prevention of xfwm4 and metacity; and whether a
-// window is rolled up (shaded), which some window managers mark as hidden.
+// pass the focus-stealing prevention of xfwm4 and metacity; whether a
+// window is rolled up (shaded), which some window managers mark as hidden;
+// and the focus a window blocked by a minimised modal window gets, which Qt
+// would pass on to that window.
 class X11Link : public QObject, public QAbstractNativeEventFilter
 {
 public:
@@ -115,13 +117,24 @@ public:
         if (type != "xcb_generic_event_t")
             return false;
         const auto *event = static_cast<const xcb_generic_event_t *>(message);
-        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+        const uint8_t kind = event->response_type & 0x7f;
+        if (kind == XCB_FOCUS_IN)
+            return holdBackFocus(static_cast<const xcb_focus_in_event_t *>(message)->event);
+        if (kind == XCB_PROPERTY_NOTIFY) {
+            const auto *property = static_cast<const xcb_property_notify_event_t *>(message);
+            if (property->atom == m_wmState && property->window == m_heldBackFor)
+                passHeldBackFocus();
+            return false;
+        }
+        if (kind != XCB_CLIENT_MESSAGE)
             return false;
         const auto *client = static_cast<const xcb_client_message_event_t *>(message);
-        if (client->format == 32 && client->type == m_protocols &&
-            client->data.data32[0] == m_deleteWindow) {
+        if (client->format != 32 || client->type != m_protocols)
+            return false;
+        if (client->data.data32[0] == m_deleteWindow)
             m_closeTime = client->data.data32[1];
-        }
+        else if (client->data.data32[0] == m_takeFocus)
+            return holdBackFocus(client->window);
         return false;
     }
 
@@ -192,22 +205,55 @@ public:
     bool isShaded(const QWidget *window) const
     {
         const QWindow *handle = window->windowHandle();
-        if (!handle)
+        return handle && hasState(handle->winId(), m_shaded);
+    }
+
+private:
+    // Holds back the focus given to `window` while a minimised modal window
+    // blocks it, and passes it on to the modal window once that is on the
+    // screen again. Qt passes such focus on at once, minimised or not, and
+    // xfwm4 takes that for a restore: the program minimised through its
+    // main window, which leaves the focus to another of its windows, would
+    // come back at once.
+    bool holdBackFocus(xcb_window_t window)
+    {
+        const QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->windowHandle())
             return false;
+        const xcb_window_t modalId = modal->windowHandle()->winId();
+        if (window == modalId || !hasState(modalId, m_hidden))
+            return false;
+        m_heldBackFor = modalId;
+        return true;
+    }
+
+    void passHeldBackFocus()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->windowHandle() || modal->windowHandle()->winId() != m_heldBackFor) {
+            m_heldBackFor = XCB_WINDOW_NONE;
+            return;
+        }
+        if (hasState(m_heldBackFor, m_hidden))
+            return;
+        m_heldBackFor = XCB_WINDOW_NONE;
+        modal->windowHandle()->requestActivate();
+    }
+
+    bool hasState(xcb_window_t window, xcb_atom_t state) const
+    {
         xcb_get_property_reply_t *reply = xcb_get_property_reply(
             m_connection,
-            xcb_get_property(m_connection, 0, handle->winId(), m_wmState, XCB_ATOM_ATOM, 0, 32),
-            nullptr);
+            xcb_get_property(m_connection, 0, window, m_wmState, XCB_ATOM_ATOM, 0, 32), nullptr);
         if (!reply)
             return false;
         const auto *states = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
         const int count = xcb_get_property_value_length(reply) / int(sizeof(xcb_atom_t));
-        const bool shaded = std::find(states, states + count, m_shaded) != states + count;
+        const bool has = std::find(states, states + count, state) != states + count;
         std::free(reply);
-        return shaded;
+        return has;
     }
 
-private:
     explicit X11Link(xcb_connection_t *connection) : QObject(qApp), m_connection(connection)
     {
         m_protocols = atom("WM_PROTOCOLS");
@@ -215,6 +261,8 @@ private:
         m_activeWindow = atom("_NET_ACTIVE_WINDOW");
         m_wmState = atom("_NET_WM_STATE");
         m_shaded = atom("_NET_WM_STATE_SHADED");
+        m_hidden = atom("_NET_WM_STATE_HIDDEN");
+        m_takeFocus = atom("WM_TAKE_FOCUS");
         qApp->installNativeEventFilter(this);
     }
 
@@ -229,8 +277,10 @@ private:
     }
 
     xcb_connection_t *m_connection;
-    xcb_atom_t m_protocols, m_deleteWindow, m_activeWindow, m_wmState, m_shaded;
+    xcb_atom_t m_protocols, m_deleteWindow, m_takeFocus, m_activeWindow, m_wmState, m_shaded,
+        m_hidden;
     xcb_timestamp_t m_closeTime = XCB_CURRENT_TIME; // since forgetClose()
+    xcb_window_t m_heldBackFor = XCB_WINDOW_NONE;   // the modal window owed the focus
 };
 #endif
 

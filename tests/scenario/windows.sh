@@ -60,8 +60,6 @@ rows=(
 # the entry goes once the row holds; a row that fails only at times is
 # reported either way.
 declare -A known_failures=(
-    ["Xfwm4:minimise_blocked_main_window"]="sometimes: with the help window open beside the wizard (the help window has no minimise button), the program is not minimised through the main window; suspected: xfwm4 gives the focus to the help window, Qt passes it on to the wizard, and xfwm4 takes that for a restore; not proven"
-    ["Xfwm4:minimise_wizard_by_its_own_button"]="sometimes: as minimise_blocked_main_window, with which it ends"
 )
 
 # Every row starts with the program just started; the GNOME row with GTK's
