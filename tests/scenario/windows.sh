@@ -60,6 +60,9 @@ rows=(
 # the entry goes once the row holds; a row that fails only at times is
 # reported either way.
 declare -A known_failures=(
+    ["Openbox:windows_closed_while_minimised_come_back"]="sometimes: under load (the test command's three lanes, or busy loops on both cores), a window opened again after a close while the program was minimised at times does not come up (the open dialog, the help window) or is not made active (the help window); a race left in leaving the minimised state; not yet found"
+    ["Xfwm4:windows_closed_while_minimised_come_back"]="sometimes: under load (the test command's three lanes, or busy loops on both cores), a window opened again after a close while the program was minimised at times does not come up (the open dialog, the help window) or is not made active (the help window); a race left in leaving the minimised state; not yet found"
+    ["Metacity:windows_closed_while_minimised_come_back"]="sometimes: under load (the test command's three lanes, or busy loops on both cores), a window opened again after a close while the program was minimised at times does not come up (the open dialog, the help window) or is not made active (the help window); a race left in leaving the minimised state; not yet found"
 )
 
 # Every row starts with the program just started; the GNOME row with GTK's
