@@ -49,17 +49,24 @@ stop_desktop() {
     [ -z "$work" ] || rm -rf "$work"
 }
 
-# Lists the program's windows and what the desktop knows of them.
+# Lists the program's windows that the window manager knows or has known
+# (mapped or not, minimised or withdrawn) and what the desktop says of them.
 describe_desktop() {
-    local id
+    local id state
     [ -n "${DISPLAY:-}" ] || return 0
     echo "Windows of the program:" >&2
     if [ -n "$app_pid" ]; then
-        for id in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
-            echo "  $id '$(xdotool getwindowname "$id" 2>/dev/null)'" >&2
+        for id in $(xdotool search --all --pid "$app_pid" 2>/dev/null); do
+            state=$(xwininfo -id "$id" 2>/dev/null | sed -n 's/^ *Map State: //p')
+            # Only windows with a title: Qt makes further ones of its own.
+            xprop -id "$id" _NET_WM_NAME 2>/dev/null | grep -q '= "' || continue
+            echo "  $id '$(xdotool getwindowname "$id" 2>/dev/null)' $state" >&2
+            xprop -id "$id" WM_STATE _NET_WM_STATE WM_HINTS WM_TRANSIENT_FOR 2>/dev/null |
+                grep -v '^\s*\(bitmap\|icon\)' | sed 's/^/      /' >&2
         done
     fi
     echo "Active window: $(xdotool getactivewindow 2>/dev/null)" >&2
+    echo "Windows the window manager keeps: $(xprop -root _NET_CLIENT_LIST 2>/dev/null)" >&2
 }
 
 fail() {

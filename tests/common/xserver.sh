@@ -36,7 +36,10 @@ xserver_wait() {
 
 xserver_start() {
     local folder=$1 size=${2:-1024x768}
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$folder/display" \
+    # -noreset: without it the server resets whenever its last client
+    # leaves, and a client connecting meanwhile (the window manager, while
+    # the readiness check's xprop leaves) is refused.
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$folder/display" \
         2>"$folder/xvfb.log" &
     xserver_pid=$!
     xserver_wait "$xserver_pid" Xvfb "$folder/xvfb.log" test -s "$folder/display" || return 1
