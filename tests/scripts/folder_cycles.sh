@@ -12,20 +12,34 @@ cd "$root"
 mapfile -t folders < <(find . -mindepth 2 -type f \( -name '*.cpp' -o -name '*.h' \) \
     -not -path './build*' -not -path './.*' -printf '%P\n' | cut -d/ -f1 | sort -u)
 
+# The folders that the files of folder $1 include, one per line.
+included_by() {
+    local found status=0
+    found=$(grep -rhoE '^\s*#\s*include\s+"[A-Za-z0-9_]+/' "$1" \
+        --include='*.cpp' --include='*.h' --include='*.ui' --include='*.in') || status=$?
+    # grep's 1 means no line found; more is an error.
+    if [ "$status" -gt 1 ]; then
+        echo "folder_cycles.sh: cannot read the folder $1" >&2
+        exit 1
+    fi
+    [ -z "$found" ] || sed -E 's/.*"([A-Za-z0-9_]+)\/$/\1/' <<<"$found" | sort -u
+}
+
 # One "from to" line for each folder a folder's files include.
-edges=$(for from in "${folders[@]}"; do
-    grep -rhoE '^\s*#\s*include\s+"[A-Za-z0-9_]+/' "$from" \
-        --include='*.cpp' --include='*.h' --include='*.ui' --include='*.in' 2>/dev/null |
-        sed -E 's/.*"([A-Za-z0-9_]+)\/$/\1/' | sort -u |
-        while read -r to; do
-            [ "$to" != "$from" ] && [ -d "$to" ] && echo "$from $to"
-        done
-done; true)
+edges=""
+for from in "${folders[@]}"; do
+    included=$(included_by "$from")
+    for to in $included; do
+        if [ "$to" != "$from" ] && [ -d "$to" ]; then
+            edges+="$from $to"$'\n'
+        fi
+    done
+done
 
 # A depth-first walk from each folder; reaching the start again is a cycle.
 declare -A next
 while read -r from to; do
-    [ -n "$from" ] && next[$from]+="$to "
+    if [ -n "$from" ]; then next[$from]+="$to "; fi
 done <<<"$edges"
 
 cycles=()
