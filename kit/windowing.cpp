@@ -141,6 +141,9 @@ public:
     // Forgets the time of the last close by the window manager.
     void forgetClose() { m_closeTime = XCB_CURRENT_TIME; }
 
+    // Forgets focus held back for a modal window that has closed.
+    void forgetHeldBackFocus() { m_heldBackFor = XCB_WINDOW_NONE; }
+
     // Asks the window manager to make `window` active with the time of the
     // user's action by which the window manager closed a window of the
     // program since forgetClose(), if it did. Qt asks with the time of the
@@ -544,6 +547,10 @@ public:
     ~ModalSession()
     {
         s_current = m_outer;
+#if VENDARO_X11
+        if (X11Link *x11 = X11Link::get())
+            x11->forgetHeldBackFocus();
+#endif
         // Windows admitted now are admitted by the session around this one
         // too, or by none.
         QWindow *handOn =
