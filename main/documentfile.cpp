@@ -3,10 +3,8 @@
 #include "codepage.h"
 #include "documentfile_p.h"
 #include "documenttext.h"
+#include "filelinks.h"
 #include "memoryleft.h"
-
-#include <QDir>
-#include <QFileInfo>
 
 #include <cstring>
 #include <limits>
@@ -16,25 +14,6 @@ namespace vendaro
 
 namespace
 {
-
-QString fullNativePath(const QString &path)
-{
-#ifdef Q_OS_WIN
-    // Windows itself takes ".." away by text.
-    return QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
-#else
-    // ".." leads where the system takes it, to the parent of the folder a
-    // link before it names: that part of the path is resolved by the system.
-    QString absolute = QDir::isAbsolutePath(path) ? path : QDir::currentPath() + u'/' + path;
-    const qsizetype up = absolute.lastIndexOf(QStringLiteral("/.."));
-    if (up >= 0 && (up + 3 == absolute.size() || absolute.at(up + 3) == u'/')) {
-        const QString resolved = QFileInfo(absolute.left(up + 3)).canonicalFilePath();
-        if (!resolved.isEmpty())
-            absolute = resolved + absolute.mid(up + 3);
-    }
-    return QDir::cleanPath(absolute);
-#endif
-}
 
 QString unfitUtf16Reason()
 {
@@ -170,12 +149,14 @@ bool zeroRefusesFile(QByteArrayView readSoFar, qsizetype fresh)
 
 QString cannotOpenText(const QString &path, const QString &reason)
 {
-    return QStringLiteral("Cannot open file \"%1\". %2").arg(fullNativePath(path), reason);
+    return QStringLiteral("Cannot open file \"%1\". %2")
+        .arg(fileparts::fullNativePath(path), reason);
 }
 
 QString cannotCreateText(const QString &path, const QString &reason)
 {
-    return QStringLiteral("Cannot create file \"%1\". %2").arg(fullNativePath(path), reason);
+    return QStringLiteral("Cannot create file \"%1\". %2")
+        .arg(fileparts::fullNativePath(path), reason);
 }
 
 QString streamWriteErrorText()

@@ -10,6 +10,9 @@
 namespace vendaro::fileparts
 {
 
+// The path as the system takes it, whole and in its own form, for messages.
+QString fullNativePath(const QString &path);
+
 #ifdef Q_OS_WIN
 
 // The attributes of what stands at `target` (the native absolute form of

@@ -2,7 +2,9 @@
 // held open, and the symbolic links on it that may be followed.
 #include "filelinks.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 
 #include <sys/stat.h>
@@ -47,6 +49,20 @@ bool mayFollowToFile(const struct stat &link)
 }
 
 } // namespace
+
+QString fullNativePath(const QString &path)
+{
+    // ".." leads where the system takes it, to the parent of the folder a
+    // link before it names: that part of the path is resolved by the system.
+    QString absolute = QDir::isAbsolutePath(path) ? path : QDir::currentPath() + u'/' + path;
+    const qsizetype up = absolute.lastIndexOf(QStringLiteral("/.."));
+    if (up >= 0 && (up + 3 == absolute.size() || absolute.at(up + 3) == u'/')) {
+        const QString resolved = QFileInfo(absolute.left(up + 3)).canonicalFilePath();
+        if (!resolved.isEmpty())
+            absolute = resolved + absolute.mid(up + 3);
+    }
+    return QDir::cleanPath(absolute);
+}
 
 // Our own rather than QFileInfo::canonicalFilePath: that one resolves the
 // path by name, so a link put on the way after it looked would still lead

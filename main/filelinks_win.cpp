@@ -2,8 +2,17 @@
 // path may hold.
 #include "filelinks.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace vendaro::fileparts
 {
+
+QString fullNativePath(const QString &path)
+{
+    // Windows itself takes ".." away by text.
+    return QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+}
 
 DWORD lookAtTarget(const QString &path, const QString &target, Links links)
 {
