@@ -21,7 +21,8 @@
 # Named stages run one after another, in the order given. With none named,
 # deps and build run first; then three lanes run side by side, each its
 # stages one after another: "tests package" (mostly waiting for X servers and
-# windows), "sanitizers" and "windows fuzz" (mostly compiling and computing).
+# windows), "sanitizers" and "windows" (mostly compiling and computing); fuzz
+# follows in the lane that ends first, when that lane passed.
 # VENDARO_SERIAL=1 runs every stage one after another instead.
 #
 # A run stops at the first stage that fails (a lane at its own first; the
@@ -158,28 +159,59 @@ run_stages - deps build
 # Each lane writes to a log of its own, shown whole when the lane ends. The
 # lanes that mostly compute run at a lower priority, so that the scenario
 # tables' programs, which wait for windows, get the processor when they ask.
-lanes=("tests package" "sanitizers" "windows fuzz")
+lanes=("tests package" "sanitizers" "windows")
 lane_nice=(0 10 10)
 pids=()
-for i in "${!lanes[@]}"; do
-    read -r -a lane_stages <<<"${lanes[$i]}"
+start_lane() { # <index> <lane number shown> <stages...>
+    local i=$1 shown=$2
+    shift 2
     (
         renice -n "${lane_nice[$i]}" -p "$BASHPID" >/dev/null
-        run_stages "$((i + 1))" "${lane_stages[@]}"
+        run_stages "$shown" "$@"
     ) >"$logs/lane$i.log" 2>&1 &
-    pids+=($!)
+    pids[i]=$!
+}
+for i in "${!lanes[@]}"; do
+    read -r -a lane_stages <<<"${lanes[$i]}"
+    start_lane "$i" "$((i + 1))" "${lane_stages[@]}"
     echo "== Lane $((i + 1)): ${lanes[$i]} (started)"
 done
+
+# The fuzzers only compute, so they take the place of the first lane to end
+# (waited for here; its status is kept, as bash forgets it once reported).
+declare -A ended_status=()
+set +e
+wait -n -p first_pid "${pids[@]}"
+status=$?
+set -e
+ended_status[$first_pid]=$status
+for i in "${!pids[@]}"; do
+    [ "${pids[$i]}" != "$first_pid" ] || first_lane=$i
+done
+if [ "$status" -eq 0 ]; then
+    fuzz=${#lanes[@]}
+    lanes+=("fuzz")
+    lane_nice+=(10)
+    start_lane "$fuzz" "$((first_lane + 1))" fuzz
+    echo "== Lane $((first_lane + 1)): fuzz (started, after ${lanes[$first_lane]})"
+else
+    echo "== fuzz: not run, the lane '${lanes[$first_lane]}' failed"
+fi
+
 failed_lanes=()
 for i in "${!lanes[@]}"; do
-    set +e
-    wait "${pids[$i]}"
-    status=$?
-    set -e
+    if [ -n "${ended_status[${pids[$i]}]:-}" ]; then
+        status=${ended_status[${pids[$i]}]}
+    else
+        set +e
+        wait "${pids[$i]}"
+        status=$?
+        set -e
+    fi
     echo
-    echo "==== Lane $((i + 1)): ${lanes[$i]}: $([ $status -eq 0 ] && echo ok || echo FAILED)"
+    echo "==== ${lanes[$i]}: $([ "$status" -eq 0 ] && echo ok || echo FAILED)"
     cat "$logs/lane$i.log"
-    [ $status -eq 0 ] || failed_lanes+=("${lanes[$i]}")
+    [ "$status" -eq 0 ] || failed_lanes+=("${lanes[$i]}")
 done
 if [ ${#failed_lanes[@]} -gt 0 ]; then
     echo "test.sh: FAILED: the lanes: $(printf "'%s' " "${failed_lanes[@]}")" >&2
