@@ -175,7 +175,8 @@ public:
         return true;
     }
 
-    // Makes `window` start in the normal state when it is next mapped.
+    // Makes `window`, whose native window exists, start in the normal state
+    // when it is next mapped.
     // Qt leaves the minimised state of a hidden window by mapping it first
     // and changing its start state (WM_HINTS) after a round trip, so the
     // window manager may still read the old iconic one and map the window
@@ -311,15 +312,27 @@ bool isShaded([[maybe_unused]] const QWidget *window)
 // A window hidden while minimised keeps that state, and would be shown
 // minimised: every window the program shows again comes back as it was
 // before it was minimised.
+//
+// A window the window manager closed has lost its native window (Qt drops it
+// on every close the window system asks for), and the window's own state
+// change makes it again at once, from the state it leaves: minimised. Such a
+// native window starts minimised, and the window manager takes the whole
+// program down with it. So the state of the window without its native one
+// changes first, and the native window is made in the normal state.
 void clearMinimised(QWidget *window)
 {
-    if (!window->isVisible() && (window->windowState() & Qt::WindowMinimized)) {
+    if (window->isVisible() || !(window->windowState() & Qt::WindowMinimized))
+        return;
+    QWindow *handle = window->windowHandle();
+    if (handle && !handle->handle()) {
+        handle->setWindowStates(handle->windowStates() & ~Qt::WindowMinimized);
+    } else {
 #if VENDARO_X11
-        if (X11Link *x11 = X11Link::get())
+        if (X11Link *x11 = X11Link::get(); x11 && handle)
             x11->startNormal(window);
 #endif
-        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     }
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
 }
 
 // ---- Placement -------------------------------------------------------------------
