@@ -59,11 +59,7 @@ rows=(
 # runs: its failure is reported as known, and a pass fails the table, so that
 # the entry goes once the row holds; a row that fails only at times is
 # reported either way.
-declare -A known_failures=(
-    ["Openbox:windows_closed_while_minimised_come_back"]="sometimes: under load (the test command's three lanes, or busy loops on both cores), a window opened again after a close while the program was minimised at times does not come up (the open dialog, the help window) or is not made active (the help window); a race left in leaving the minimised state; not yet found"
-    ["Xfwm4:windows_closed_while_minimised_come_back"]="sometimes: under load (the test command's three lanes, or busy loops on both cores), a window opened again after a close while the program was minimised at times does not come up (the open dialog, the help window) or is not made active (the help window); a race left in leaving the minimised state; not yet found"
-    ["Metacity:windows_closed_while_minimised_come_back"]="sometimes: under load (the test command's three lanes, or busy loops on both cores), a window opened again after a close while the program was minimised at times does not come up (the open dialog, the help window) or is not made active (the help window); a race left in leaving the minimised state; not yet found"
-)
+declare -A known_failures=()
 
 # Every row starts with the program just started; the GNOME row with GTK's
 # file chooser, as on a GNOME desktop with Qt's GTK platform theme.
@@ -645,9 +641,10 @@ not_managed() {
 # Opens a window with the keys given (after "--"), minimises the program,
 # closes the window from the task bar while it is minimised, restores the
 # program and opens the window again: it must come back in front and active,
-# and the main window must take keys after it has closed.
+# the program must not be minimised meanwhile, not even for a moment, and the
+# main window must take keys after it has closed.
 close_while_minimised() {
-    local title=$1 close_keys=$2 id
+    local title=$1 close_keys=$2 id spy_log spy
     shift 3
     id=$(opened_by_keys "$title" "$@")
     next_request=0
@@ -657,10 +654,20 @@ close_while_minimised() {
     wmctrl -i -a "$main"
     wait_until "the main window to come back" viewable "$main"
     active "$main"
+    # Every state the main window takes from here on.
+    spy_log="$folder/main-states.log"
+    xprop -spy -id "$main" WM_STATE >"$spy_log" 2>&1 &
+    spy=$!
+    wait_until "the watch on the main window's state" grep -q 'window state: Normal' "$spy_log"
     id=$(opened_by_keys "$title" "$@")
     stacked_above "$id" "$main" || fail "window $id came back behind the main window"
     if [ "$close_keys" = box ]; then close_window "$id"; else close_by_keys "$id" "$close_keys"; fi
     active "$main"
+    kill "$spy"
+    wait "$spy" 2>/dev/null || true
+    if grep -q 'window state: Iconic' "$spy_log"; then
+        fail "the program minimised itself while window $id opened again"
+    fi
 }
 
 row_windows_closed_while_minimised_come_back() {
