@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Proves that every step of scripts/windows.sh and every stage of
-# scripts/test.sh stops at its first failing command and fails the run.
+# Proves that every step of scripts/windows.sh, every stage of
+# scripts/test.sh and scripts/package.sh stop at their first failing command
+# and fail the run.
 # For each one it copies the scripts, makes a command fail inside that step
 # after one that succeeded, runs the copy with just that step, and expects
 # the run to fail, the step to be reported FAILED, and nothing after the
@@ -74,9 +75,22 @@ check_lanes() {
     done
 }
 
+# check_package: scripts/package.sh runs its sections one after another at
+# its top level (no function, nothing in a condition), so a command failing
+# anywhere stops it; shown after its first section's header, the one that
+# needs no build before it.
+check_package() {
+    local copy=$work/package
+    copy_scripts "$copy"
+    sed -i "0,/^echo \"== Package\"\$/s//&\ntrue\nfalse\necho \"$marker\"/" "$copy/scripts/package.sh"
+    grep -q "$marker" "$copy/scripts/package.sh" || { echo "FAIL: could not change scripts/package.sh"; exit 1; }
+    judge "scripts/package.sh" "FAILED: the stage 'package'" "$copy" bash scripts/test.sh package
+}
+
 check scripts/windows.sh step
 check scripts/test.sh stage
 check_lanes
+check_package
 
 echo "$passed passed, $failed failed"
 [ "$passed" -gt 0 ] && [ "$failed" -eq 0 ]
