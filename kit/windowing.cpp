@@ -11,7 +11,6 @@
 #include <QWindow>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -175,37 +174,6 @@ public:
         return true;
     }
 
-    // Makes `window`, whose native window exists, start in the normal state
-    // when it is next mapped.
-    // Qt leaves the minimised state of a hidden window by mapping it first
-    // and changing its start state (WM_HINTS) after a round trip, so the
-    // window manager may still read the old iconic one and map the window
-    // minimised; changed here before, the map always reads the normal one.
-    void startNormal(const QWidget *window) const
-    {
-        const QWindow *handle = window->windowHandle();
-        if (!handle)
-            return;
-        const xcb_window_t id = handle->winId();
-        xcb_get_property_reply_t *reply = xcb_get_property_reply(
-            m_connection,
-            xcb_get_property(m_connection, 0, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9),
-            nullptr);
-        if (!reply)
-            return;
-        // flags, input, initial state, then the pictures and the group.
-        std::array<uint32_t, 9> hints{};
-        const int length = xcb_get_property_value_length(reply);
-        std::memcpy(hints.data(), xcb_get_property_value(reply),
-                    std::min<size_t>(size_t(std::max(length, 0)), sizeof hints));
-        std::free(reply);
-        constexpr uint32_t StateHint = 1u << 1, NormalState = 1;
-        hints[0] |= StateHint;
-        hints[2] = NormalState;
-        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_HINTS,
-                            XCB_ATOM_WM_HINTS, 32, uint32_t(hints.size()), hints.data());
-    }
-
     bool isShaded(const QWidget *window) const
     {
         const QWindow *handle = window->windowHandle();
@@ -313,24 +281,19 @@ bool isShaded([[maybe_unused]] const QWidget *window)
 // minimised: every window the program shows again comes back as it was
 // before it was minimised.
 //
-// A window the window manager closed has lost its native window (Qt drops it
-// on every close the window system asks for), and the window's own state
-// change makes it again at once, from the state it leaves: minimised. Such a
-// native window starts minimised, and the window manager takes the whole
-// program down with it. So the state of the window without its native one
-// changes first, and the native window is made in the normal state.
+// A native window made or changed while the state says minimised starts
+// minimised (Qt's xcb plug-in even maps it before it tells the window
+// manager otherwise), and the window manager takes the whole program down
+// with it. So the hidden window's native window goes, as Qt drops it anyway
+// on every close the window system asks for, the state changes without one,
+// and the native window is made again in the normal state.
 void clearMinimised(QWidget *window)
 {
     if (window->isVisible() || !(window->windowState() & Qt::WindowMinimized))
         return;
-    QWindow *handle = window->windowHandle();
-    if (handle && !handle->handle()) {
+    if (QWindow *handle = window->windowHandle()) {
+        handle->destroy();
         handle->setWindowStates(handle->windowStates() & ~Qt::WindowMinimized);
-    } else {
-#if VENDARO_X11
-        if (X11Link *x11 = X11Link::get(); x11 && handle)
-            x11->startNormal(window);
-#endif
     }
     window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
 }
