@@ -47,10 +47,11 @@ expect_editor_text() {
 
 # Drags the file given from the drag source onto a point of a window (client
 # coordinates), with the mouse as a user drags, and waits for the source to
-# say whether the drop was taken.
+# say whether the drop was taken. With "accepted" as its fifth argument it
+# lets go only once the target has accepted the drag.
 source_log=""
 drag_file() {
-    local file=$1 target=$2 x=$3 y=$4 source_pid source
+    local file=$1 target=$2 x=$3 y=$4 answer=${5:-} source_pid source
     source_log="$folder/dragsource.log"
     : >"$source_log"
     QT_QPA_PLATFORM=xcb "$drag_source" "$file" >"$source_log" 2>"$folder/dragsource.err" &
@@ -68,6 +69,12 @@ drag_file() {
         sleep 0.05
     done
     xdotool mousemove --window "$target" "$x" "$y"
+    # A drop that is to be taken waits for the target to accept it: let go
+    # before, the source drops nothing.
+    if [ "$answer" = accepted ]; then
+        accepted() { [ "$(tail -n 1 "$folder/dragsource.err")" = accepted ]; }
+        wait_until "the program to accept the drag" accepted
+    fi
     drag_answered() { [ -s "$source_log" ]; }
     xdotool mouseup 1
     wait_until "the drag source to learn the drop's fate" drag_answered
@@ -171,7 +178,7 @@ row_missing_file_on_the_command_line() {
 # writes it under the dropped file's name with CR LF ends.
 drop_opens_and_saves() {
     local file=$1 x=$2 y=$3 text=$4
-    drag_file "$file" "$main" "$x" "$y"
+    drag_file "$file" "$main" "$x" "$y" accepted
     [ "$(cat "$source_log")" = dropped ] || fail "the drop was $(cat "$source_log")"
     active_main_again
     expect_editor_text "$(printf "$text")"

@@ -28,6 +28,11 @@ protected:
         data->setUrls(m_urls);
         auto *drag = new QDrag(this);
         drag->setMimeData(data);
+        // The scenario waits for the target's answer before it lets go.
+        connect(drag, &QDrag::actionChanged, this, [](Qt::DropAction action) {
+            std::fprintf(stderr, "%s\n", action == Qt::CopyAction ? "accepted" : "not accepted");
+            std::fflush(stderr);
+        });
         const Qt::DropAction action = drag->exec(Qt::CopyAction);
         // The scenario reads whether the drop was taken.
         std::printf("%s\n", action == Qt::CopyAction ? "dropped" : "refused");
