@@ -3,8 +3,13 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
+#include <QStyle>
+#include <QTreeView>
+
+#include <algorithm>
 
 namespace vendaro
 {
@@ -45,6 +50,32 @@ public:
     }
 };
 
+// Qt sizes the list's size and date columns for English texts ("128.88 GB",
+// "10/29/81 02:02PM"); the Slovak ones are longer and would end in "…". A
+// column already wider, as the user may have left it, stays as it is.
+void widenDetailColumns(QFileDialog *dialog)
+{
+    auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+    if (!view)
+        return;
+    const QLocale slovak(QLocale::Slovak, QLocale::Slovakia);
+    const QFontMetrics metrics(view->font());
+    // An item's text keeps the focus frame's margin and a pixel on each side.
+    const int margins =
+        2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+    const auto widen = [&](int column, const QStringList &longest) {
+        int width = 0;
+        for (const QString &text : longest)
+            width = std::max(width, metrics.horizontalAdvance(text) + margins);
+        if (view->header()->sectionSize(column) < width)
+            view->header()->resizeSection(column, width);
+    };
+    widen(1, {QStringLiteral("1023 bajtov"), slovak.formattedDataSize(1024 * 1024 - 1),
+              slovak.formattedDataSize((qint64(1) << 40) - 1)});
+    widen(3,
+          {slovak.toString(QDateTime(QDate(2028, 12, 28), QTime(20, 28)), QLocale::ShortFormat)});
+}
+
 } // namespace
 
 // Start-up trick: a file dialog starts reading folders as soon as it
@@ -58,6 +89,7 @@ QFileDialog *fileDialogAtFirstUse(QFileDialog *&dialog, QWidget *owner,
 #ifndef Q_OS_WIN
         // (Windows' own dialog speaks the system's language.)
         dialog->setProxyModel(new SlovakFileDetails(dialog));
+        widenDetailColumns(dialog);
 #endif
         setUp(dialog);
     }

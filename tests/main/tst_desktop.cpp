@@ -150,6 +150,13 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(folder));
         const QString file = folder + QStringLiteral("/autorun.inf");
         putBytes(file, QByteArray(bytes, 'x'));
+        // A date as long as a Slovak date gets: two-digit day and month.
+        {
+            QFile touched(file);
+            QVERIFY(touched.open(QIODevice::ReadWrite));
+            QVERIFY(touched.setFileTime(QDateTime(QDate(2026, 12, 28), QTime(22, 28)),
+                                        QFileDevice::FileModificationTime));
+        }
 
         QFileDialog *dialog = Form1->openDialog();
         auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
@@ -164,6 +171,15 @@ private Q_SLOTS:
         QCOMPARE(
             model->data(name.siblingAtColumn(3)).toString(),
             QLocale(QLocale::Slovak, QLocale::Slovakia).toString(modified, QLocale::ShortFormat));
+        // The date column is wide enough for the date, and the size column
+        // for the size, without "…".
+        const QAbstractItemView *items = view;
+        for (const int column : {1, 3})
+            QVERIFY2(view->header()->sectionSize(column) >= items->sizeHintForColumn(column),
+                     qPrintable(QStringLiteral("column %1 is %2 pixels wide, its text needs %3")
+                                    .arg(column)
+                                    .arg(view->header()->sectionSize(column))
+                                    .arg(items->sizeHintForColumn(column))));
         QStringList shown;
         for (const QAction *action : view->header()->actions())
             shown << action->text();
