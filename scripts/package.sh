@@ -70,10 +70,7 @@ app_pid=""
 # shellcheck source=../tests/common/xserver.sh
 source tests/common/xserver.sh
 cleanup() {
-    if [ -n "$app_pid" ]; then
-        kill "$app_pid" 2>/dev/null || true
-        wait "$app_pid" 2>/dev/null || true
-    fi
+    xserver_end_client "$app_pid"
     xserver_stop
     rm -rf "$work"
     if [ "$keep" = no ]; then

@@ -34,11 +34,8 @@ require_tools() {
 }
 
 stop_program() {
-    if [ -n "$app_pid" ]; then
-        kill "$app_pid" 2>/dev/null || true
-        wait "$app_pid" 2>/dev/null || true
-        app_pid=""
-    fi
+    xserver_end_client "$app_pid"
+    app_pid=""
 }
 
 # Ends the program, the window manager and the X server, and removes the

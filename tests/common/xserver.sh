@@ -6,6 +6,7 @@
 #
 #   xserver_start <folder> [size]          starts Xvfb, exports DISPLAY
 #   xserver_start_wm <folder> <command>    starts a window manager on it
+#   xserver_end_client <pid>               ends a program started on it
 #   xserver_stop                           ends both
 #
 # Each waits for its state (at most 30 s) and returns non-zero with a
@@ -63,6 +64,13 @@ xserver_start_wm() {
     setsid "${command[@]}" >"$folder/wm.log" 2>&1 &
     xserver_wm_pid=$!
     xserver_wait "$xserver_wm_pid" "$2" "$folder/wm.log" xserver_wm_running
+}
+
+xserver_end_client() {
+    if [ -n "$1" ]; then
+        kill "$1" 2>/dev/null || true
+        wait "$1" 2>/dev/null || true
+    fi
 }
 
 xserver_stop() {

@@ -34,10 +34,7 @@ mkdir -p "$pictures"
 app_pid=""
 
 cleanup() {
-    if [ -n "$app_pid" ]; then
-        kill "$app_pid" 2>/dev/null || true
-        wait "$app_pid" 2>/dev/null || true
-    fi
+    xserver_end_client "$app_pid"
     xserver_stop
     rm -rf "$work"
 }
