@@ -1,8 +1,12 @@
 // Measures whole processes: start-up until the main window's first paint,
 // peak memory holding the 16 MiB document, and the cost of a key in one long
 // line, each against a bare Qt process with one QPlainTextEdit; and what
-// holding a text costs the program's address space.
+// holding a text costs the program's address space. All of it offscreen.
 //   bench_processes <folder of the probes> [runs]
+// With "on-screen", start-up alone, on the display and platform the
+// environment names (an X server with a window manager), against a bare
+// QMainWindow with a menu bar and a QPlainTextEdit:
+//   bench_processes <folder of the probes> <runs> on-screen
 #include "results.h"
 #include "sampledocument.h"
 
@@ -22,11 +26,13 @@ namespace
 {
 
 QString g_probeFolder;
+bool g_onScreen = false;
 
 QProcessEnvironment probeEnvironment()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (!g_onScreen)
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.qpa.*=false"));
     return environment;
 }
@@ -104,19 +110,11 @@ std::vector<double> parseKiB(const QByteArray &output)
     return values;
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// Start-up until the main window's first paint, the program against the
+// bare probe started with `bareArguments`, in `runs` pairs.
+void measureStartup(int runs, const QStringList &bareArguments, const char *figure,
+                    const char *baseline)
 {
-    QCoreApplication app(argc, argv);
-    if (argc < 2) {
-        std::fputs("usage: bench_processes <folder of the probes> [runs]\n", stderr);
-        return 2;
-    }
-    g_probeFolder = QString::fromLocal8Bit(argv[1]);
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 21;
-
-    // ---- Start-up ----------------------------------------------------------------
     // One run of each first, untimed, so that both find the libraries and
     // fonts in the cache; then the two alternate, a pair at a time. On a
     // virtual machine one processor can run a third slower than another for
@@ -125,7 +123,7 @@ int main(int argc, char *argv[])
     // and the ratio is the median of the pairs' own ratios: a median over the
     // two groups lands on whichever side of the gap its middle run falls.
     runProbe(QStringLiteral("probe_program"), {QStringLiteral("startup")}, nullptr);
-    runProbe(QStringLiteral("probe_bare"), {QStringLiteral("startup")}, nullptr);
+    runProbe(QStringLiteral("probe_bare"), bareArguments, nullptr);
     const std::vector<int> processors = allowedProcessors();
     std::vector<double> program, bare, ratios;
     for (int i = 0; i < runs; ++i) {
@@ -134,7 +132,7 @@ int main(int argc, char *argv[])
         qint64 ns = 0;
         runProbe(QStringLiteral("probe_program"), {QStringLiteral("startup")}, &ns, processor);
         program.push_back(double(ns) / 1e6);
-        runProbe(QStringLiteral("probe_bare"), {QStringLiteral("startup")}, &ns, processor);
+        runProbe(QStringLiteral("probe_bare"), bareArguments, &ns, processor);
         bare.push_back(double(ns) / 1e6);
         ratios.push_back(program.back() / bare.back());
     }
@@ -158,9 +156,31 @@ int main(int argc, char *argv[])
     }
     std::printf("  ratio of the medians %.2fx\n", median(program) / median(bare));
     printSpread("pairs' ratios:", ratios, "%.2fx");
-    bench::printRow("start-up: four windows, main window painted", median(program), median(bare),
-                    "ms", 1, bench::Better::Lower, 1.25, true,
-                    "one QPlainTextEdit painted; ratio: median of pairs", median(ratios));
+    bench::printRow(figure, median(program), median(bare), "ms", 1, bench::Better::Lower, 1.25,
+                    true, baseline, median(ratios));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 2) {
+        std::fputs("usage: bench_processes <folder of the probes> [runs [on-screen]]\n", stderr);
+        return 2;
+    }
+    g_probeFolder = QString::fromLocal8Bit(argv[1]);
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 21;
+    g_onScreen = argc > 3 && QByteArray(argv[3]) == "on-screen";
+
+    if (g_onScreen) {
+        measureStartup(runs, {QStringLiteral("mainwindow")},
+                       "start-up on screen: four windows, main window painted",
+                       "QMainWindow, menu, QPlainTextEdit painted; ratio: median of pairs");
+        return 0;
+    }
+    measureStartup(runs, {QStringLiteral("startup")}, "start-up: four windows, main window painted",
+                   "one QPlainTextEdit painted; ratio: median of pairs");
 
     // ---- Peak memory -------------------------------------------------------------
     QTemporaryDir folder(QDir::currentPath() + QStringLiteral("/bench-data-XXXXXX"));
@@ -260,6 +280,7 @@ int main(int argc, char *argv[])
         std::vector<double> ourKey, bareKey, ourCpu, bareCpu, ourIdle, bareIdle, keyRatios,
             cpuRatios;
         QStringList font;
+        const std::vector<int> processors = allowedProcessors();
         for (int i = 0; i < Pairs; ++i) {
             const int processor =
                 processors.empty() ? -1 : processors[std::size_t(i) % processors.size()];

@@ -1,6 +1,8 @@
 // A bare Qt process: one window holding one QPlainTextEdit. With
 // VENDARO_BENCH_PHASES set, it prints the time of each start-up step too.
 //   probe_bare startup          exits after the window's first paint
+//   probe_bare mainwindow       the same for a QMainWindow with a menu bar of
+//                               one menu and the editor as its central widget
 //   probe_bare memory <file>    reads the file, fromLatin1, setPlainText, and
 //                               prints "peak-KiB current-KiB peak-virtual-KiB"
 //                               once the editor has shown it and held it 1.5 s
@@ -13,6 +15,8 @@
 #include "probe.h"
 
 #include <QApplication>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -21,9 +25,10 @@ int main(int argc, char *argv[])
 {
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
     const QString path = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
-    if (mode != "startup" && !(mode == "memory" && !path.isEmpty()) &&
+    if (mode != "startup" && mode != "mainwindow" && !(mode == "memory" && !path.isEmpty()) &&
         !(mode == "longline" && argc == 7)) {
-        std::fputs("usage: probe_bare startup | memory <file> | longline <keys> <family> <pixel "
+        std::fputs("usage: probe_bare startup | mainwindow | memory <file> | longline <keys> "
+                   "<family> <pixel "
                    "size> <width> <height>\n",
                    stderr);
         return 2;
@@ -32,6 +37,18 @@ int main(int argc, char *argv[])
     const bench::Phases phase;
     QApplication app(argc, argv);
     phase("application");
+    if (mode == "mainwindow") {
+        QMainWindow window;
+        window.menuBar()->addMenu(QStringLiteral("&Súbor"))->addAction(QStringLiteral("&Otvoriť"));
+        window.setCentralWidget(new QPlainTextEdit);
+        window.resize(640, 480);
+        window.show();
+        new bench::AfterFirstFrame(&window, [&phase] {
+            phase("first paint on screen");
+            bench::exitNow();
+        });
+        return app.exec();
+    }
     QWidget window;
     auto *editor = new QPlainTextEdit(&window);
     (new QVBoxLayout(&window))->addWidget(editor);

@@ -27,7 +27,10 @@ echo "Load:    $(cut -d' ' -f1-3 /proc/loadavg) (1, 5, 15 min) at the start"
 echo "Disk:    $(df -hT build-bench | awk 'NR == 2 {print $2 " on " $1}') for the saved files"
 
 rows=$(mktemp)
-trap 'rm -f "$rows"' EXIT
+screen=$(mktemp -d)
+# shellcheck source=../tests/common/xserver.sh
+source tests/common/xserver.sh
+trap 'xserver_stop; rm -rf "$rows" "$screen"' EXIT
 cd build-bench/bench
 export QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES='qt.qpa.*=false'
 
@@ -39,6 +42,13 @@ run() {
 echo
 echo "== Processes: start-up and peak memory"
 run ./bench_processes . "${BENCH_RUNS:-21}"
+
+echo
+echo "== Processes: start-up on an X server (Xvfb) with openbox, till the main window is painted"
+xserver_start "$screen"
+xserver_start_wm "$screen" openbox
+QT_QPA_PLATFORM=xcb run ./bench_processes . "${BENCH_RUNS:-21}" on-screen
+xserver_stop
 
 echo
 echo "== In process: conversions (median of the repetitions)"
