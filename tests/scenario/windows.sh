@@ -771,18 +771,30 @@ picture_settled() {
     until_still "window $1's picture" picture_sum "$1"
 }
 
+# Down in the chooser's list, and whether the dialog's picture then differs
+# from the one given: the first listed file is selected (or the list came).
+down_changes_picture() {
+    keys Down
+    [ "$(picture_sum "$1")" != "$2" ]
+}
+
 row_gnome_chooser_lists_every_case() {
     printf '[autorun]\r\nopen=upper.exe\r\n' >"$folder/files/AUTORUN.INF"
-    local dialog
+    # A file the filter hides, listed first if it were shown.
+    printf 'not this one\r\n' >"$folder/files/0.txt"
+    local dialog still
+    # The chooser opens in the program's folder, with its list focused; the
+    # first file listed is chosen and opened. (Typing the folder into the
+    # location field instead raced with the field's completion, which
+    # filled in the one file's name once it had read the folder: Return
+    # then opened the file unlisted and the next keys went to the editor.)
     dialog=$(opened_by_keys "$open_dialog_title" ctrl+o)
-    # The chooser's location field takes the folder; once the chooser has
-    # listed it (its picture stands still), the first file listed there is
-    # chosen and opened.
-    keys ctrl+l
-    type_text "$folder/files/"
-    keys Return
     picture_settled "$dialog"
-    keys Tab Down
+    still=$(picture_sum "$dialog")
+    wait_until "Down to select the first file listed" down_changes_picture "$dialog" "$still"
+    # Once more, should the change have been the list coming in late.
+    keys Down
+    picture_settled "$dialog"
     close_by_keys "$dialog" Return
     active "$main"
     click_editor
