@@ -512,6 +512,13 @@ private Q_SLOTS:
 #ifdef Q_OS_WIN
         QSKIP("Windows has no limit on one process's address space like RLIMIT_AS");
 #endif
+#ifdef __SANITIZE_ADDRESS__
+        // AddressSanitizer maps memory of its own all the time: under such a
+        // limit its own mapping fails first ("unable to mmap") or the child
+        // crawls till its alarm, which says nothing of the program. The
+        // plain build runs these rows.
+        QSKIP("AddressSanitizer's own memory does not keep within a limit on the address space");
+#endif
         QTest::addColumn<bool>("paste"); // else Open
         QTest::addColumn<int>("headroomMiB");
         QTest::addColumn<int>("sizeMiB");
@@ -539,8 +546,8 @@ private Q_SLOTS:
     // otherwise, or end.
     void openAndPasteUnderMemoryLimits()
     {
-#ifdef Q_OS_WIN
-        QSKIP("Windows has no limit on one process's address space like RLIMIT_AS");
+#if defined(Q_OS_WIN) || defined(__SANITIZE_ADDRESS__)
+        QSKIP("no limit on the address space here (see the rows)");
 #else
         QFETCH(bool, paste);
         QFETCH(int, headroomMiB);
