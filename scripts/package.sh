@@ -43,9 +43,10 @@ rm -f "$lintian_log"
 
 echo "== Manual page"
 # lintian's own reading of the package's manual page: there is one, and man
-# reads it without a complaint.
+# reads it without a complaint, and the whatis line (the MENO section, the
+# Slovak heading man-db knows) can be read for apropos and whatis.
 # (Its tags go to standard output; its note on running as root to standard error.)
-lint=$(lintian --tags no-manual-page,manpage-has-errors-from-man,groff-message,manpage-not-compressed-with-max-compression "$deb" 2>/dev/null)
+lint=$(lintian --tags no-manual-page,bad-whatis-entry,manpage-has-errors-from-man,groff-message,manpage-not-compressed-with-max-compression "$deb" 2>/dev/null)
 if [ -n "$lint" ]; then
     echo "FAIL: lintian: $lint" >&2
     exit 1
