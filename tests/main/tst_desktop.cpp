@@ -186,6 +186,30 @@ private Q_SLOTS:
         QCOMPARE(shown, QStringList({"Zobraziť Veľkosť", "Zobraziť Typ", "Zobraziť Dátum úpravy"}));
     }
 
+    // The widths the file dialog's columns had when it last closed come back
+    // (Qt keeps them in its settings): a column left narrower than its
+    // Slovak text, as the program's earlier versions left them, is widened
+    // again, one the user made wider stays so.
+    void fileDialogColumnsComeBackWideEnough()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("Windows' own file dialog keeps its columns itself");
+#endif
+        const auto header = [] {
+            return Form1->openDialog()
+                ->findChild<QTreeView *>(QStringLiteral("treeView"))
+                ->header();
+        };
+        const int sizeWidth = header()->sectionSize(1);
+        const int dateWidth = header()->sectionSize(3);
+        header()->resizeSection(1, 20);
+        header()->resizeSection(3, dateWidth + 60);
+        // Closing the program ends the dialog, which saves its state.
+        delete std::exchange(Form1->OpenDialog1, nullptr);
+        QCOMPARE(header()->sectionSize(3), dateWidth + 60);
+        QCOMPARE(header()->sectionSize(1), sizeWidth);
+    }
+
     // The editor's face has Lucida Console's metrics at 10 points: lines
     // 13 pixels apart and 8 pixels a character, so its 273 pixels show 21
     // lines (the last in part), as the window was drawn for.
