@@ -28,8 +28,7 @@ int main(int argc, char *argv[])
     if (mode != "startup" && mode != "mainwindow" && !(mode == "memory" && !path.isEmpty()) &&
         !(mode == "longline" && argc == 7)) {
         std::fputs("usage: probe_bare startup | mainwindow | memory <file> | longline <keys> "
-                   "<family> <pixel "
-                   "size> <width> <height>\n",
+                   "<family> <pixel size> <width> <height>\n",
                    stderr);
         return 2;
     }
