@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -145,31 +146,98 @@ bool isSystemProgram(const QString &name)
                     "wscript.exe", "cscript", "cscript.exe", "notepad", "notepad.exe", "start"});
 }
 
-// The file on the medium that a command line needs, or "" when it needs
-// none there: a program of its own, or what the command interpreter's start
-// command opens.
-QString fileOfCommand(const QString &commandLine)
+// What a command line does, as far as the file on the medium goes.
+struct CommandReading {
+    // The file on the medium it needs, or "" when it needs none there: a
+    // program of its own, or what the interpreter's start command opens.
+    QString file;
+    // A character the interpreter takes outside quotes as the end of the
+    // command ("&", "|", "<", ">"), with the command before it and the text after.
+    QChar separator;
+    QString before;
+    QString after;
+    // start's target when it was not quoted and has more words behind it,
+    // which start passes on as parameters instead of opening one name.
+    QString startTarget;
+    QString startRest;
+};
+
+// What "cmd /c" runs of the text behind /c. Its rule: the quotes are kept
+// only where there are exactly two, around a program's name with a blank
+// and no special character; otherwise a leading quote and the last quote
+// of the line are removed.
+QString interpreterText(const QString &text)
 {
+    if (!text.startsWith(u'"'))
+        return text;
+    const qsizetype last = text.lastIndexOf(u'"');
+    if (last == 0)
+        return text.mid(1);
+    if (text.count(u'"') == 2 && last == text.size() - 1) {
+        const QString inner = text.mid(1, last - 1);
+        static const QRegularExpression program(
+            QStringLiteral("^[^&<>()@^|]* [^&<>()@^|]*\\.(exe|bat|cmd)$"),
+            QRegularExpression::CaseInsensitiveOption);
+        if (program.match(inner).hasMatch())
+            return text; // names a program (".com" more often ends an address): kept
+    }
+    return text.mid(1, last - 1) + text.mid(last + 1);
+}
+
+// The first command of an interpreter's line: up to a separator outside
+// quotes ("^" escapes the character after it outside quotes).
+void splitAtSeparator(const QString &line, CommandReading &reading, QString &first)
+{
+    bool inQuotes = false;
+    first.clear();
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar ch = line.at(i);
+        if (ch == u'"') {
+            inQuotes = !inQuotes;
+        } else if (!inQuotes && ch == u'^') {
+            if (++i < line.size())
+                first += line.at(i); // the interpreter drops the caret
+            continue;
+        } else if (!inQuotes && (ch == u'&' || ch == u'|' || ch == u'<' || ch == u'>')) {
+            first = first.trimmed();
+            reading.separator = ch;
+            reading.before = first;
+            qsizetype next = i + 1;
+            while (next < line.size() && QStringView(u"&|<> ").contains(line.at(next)))
+                ++next;
+            reading.after = line.mid(next).trimmed();
+            return;
+        }
+        first += ch;
+    }
+}
+
+CommandReading readCommand(const QString &commandLine)
+{
+    CommandReading reading;
     const Split program = splitFirst(commandLine);
     if (program.first.isEmpty())
-        return {};
-    if (!isOneOf(program.first, {"cmd", "cmd.exe", "command", "command.com"}))
-        return isSystemProgram(program.first) ? QString() : program.first;
+        return reading;
+    if (!isOneOf(program.first, {"cmd", "cmd.exe", "command", "command.com"})) {
+        reading.file = isSystemProgram(program.first) ? QString() : program.first;
+        return reading;
+    }
     // The interpreter: after /c (or /k) comes the command it runs.
     QString rest = program.rest;
     for (;;) {
         const Split option = splitFirst(rest);
         if (!option.first.startsWith(u'/'))
-            return {};
+            return reading;
         rest = option.rest;
         if (isOneOf(option.first, {"/c", "/k"}))
             break;
     }
-    if (rest.size() >= 2 && rest.startsWith(u'"') && rest.endsWith(u'"'))
-        rest = rest.mid(1, rest.size() - 2);
+    splitAtSeparator(interpreterText(rest), reading, rest);
     Split word = splitFirst(rest);
-    if (!isOneOf(word.first, {"start"}))
-        return isSystemProgram(word.first) ? QString() : word.first;
+    if (!isOneOf(word.first, {"start"})) {
+        reading.file = isSystemProgram(word.first) ? QString() : word.first;
+        return reading;
+    }
     rest = word.rest;
     bool titleAllowed = true;
     for (;;) {
@@ -186,9 +254,14 @@ QString fileOfCommand(const QString &commandLine)
         }
         break;
     }
+    if (!word.quoted && !word.rest.isEmpty()) {
+        reading.startTarget = word.first;
+        reading.startRest = word.rest;
+    }
     if (word.first.isEmpty() || looksLikeAddress(word.first) || isSystemProgram(word.first))
-        return {};
-    return word.first;
+        return reading;
+    reading.file = word.first;
+    return reading;
 }
 
 // ---- The findings ----------------------------------------------------------------------------
@@ -270,6 +343,9 @@ public:
             const QString key = decodeCp1250(entry.name);
             const QString value = decodeCp1250(entry.value);
             const QString name = key.toLower();
+            // The wizard writes these empty when their fields are: nothing to show.
+            if (value.trimmed().isEmpty() && isOneOf(name, {"icon", "action", "label"}))
+                continue;
             if (name == QLatin1String("open"))
                 checkCommand(key, value, false);
             else if (name == QLatin1String("shellexecute"))
@@ -321,13 +397,48 @@ private:
             if (looksLikeAddress(file))
                 return;
         } else {
-            file = fileOfCommand(value);
+            const CommandReading reading = readCommand(value);
+            if (!checkInterpreter(key, reading))
+                return;
+            file = reading.file;
         }
         if (file.isEmpty() || isBeyondTheMedium(file) || findOnMedium(m_root, file))
             return;
         add(Severity::Error, key,
             QStringLiteral("Windows nič nespustí: na médiu nie je %1.").arg(quoted(file)),
             QStringLiteral("skopírujte súbor na médium, alebo opravte cestu (od koreňa média)."));
+    }
+
+    // The faults of a line run through the command interpreter; false when
+    // one was found that also decides what start opens.
+    bool checkInterpreter(const QString &key, const CommandReading &reading)
+    {
+        const QString change =
+            QStringLiteral("dajte cieľ do úvodzoviek za prázdny názov okna: cmd.exe /c \"start "
+                           "\"\" \"cieľ\"\" (tak ho píše sprievodca).");
+        if (!reading.separator.isNull()) {
+            add(Severity::Error, key,
+                QStringLiteral("príkazový riadok cmd berie znak %1 mimo úvodzoviek ako koniec "
+                               "príkazu: Windows spustí %2 a zvyšok %3 ako ďalší príkaz alebo "
+                               "presmerovanie.")
+                    .arg(quoted(reading.separator), quoted(reading.before), quoted(reading.after)),
+                change);
+            return true;
+        }
+        if (reading.startRest.isEmpty())
+            return true;
+        // start "My Page.html" without quotes opens "My" with "Page.html"
+        // as its parameter: a fault where the whole is an address or a file.
+        const QString whole = reading.startTarget + u' ' + reading.startRest;
+        if (!looksLikeAddress(reading.startTarget) && !findOnMedium(m_root, whole))
+            return true;
+        add(Severity::Error, key,
+            QStringLiteral("príkaz start otvorí len %1 a %2 mu dá ako parametre, lebo cieľ s "
+                           "medzerou nie je v úvodzovkách.")
+                .arg(quoted(reading.startTarget), quoted(reading.startRest)),
+            change);
+        return false;
+        return true;
     }
 
     void checkIcon(const QString &key, const QString &value)

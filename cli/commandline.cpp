@@ -40,6 +40,21 @@ bool isVersion(const QString &argument)
     return argument == QLatin1String("-v") || argument == QLatin1String("--version");
 }
 
+bool isOneOfWords(const QString &word, std::initializer_list<const char *> words)
+{
+    for (const char *candidate : words)
+        if (word.compare(QLatin1String(candidate), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// The usage lines of the program's help, shown after a usage error.
+QString usageText()
+{
+    return programHelpText().section(QStringLiteral("\n\n"), 0, 0) +
+           QStringLiteral("\nPomoc: vendaro2 --help\n");
+}
+
 QCommandLineOption helpOption()
 {
     return QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")},
@@ -137,7 +152,7 @@ int runCreate(const QStringList &options, const JobStreams &streams)
     }
     if (!request.refusal.isEmpty()) {
         streams.printErr(QStringLiteral("vendaro2 create: %1.\n").arg(request.refusal));
-        return 1;
+        return request.usage ? UsageStatus : 1;
     }
     const QByteArray text = buildInfText(request.answers);
     if (request.output.isEmpty() || request.output == QLatin1String("-")) {
@@ -198,6 +213,7 @@ CreateRequest parseCreate(const QStringList &options)
                                             QString::fromUtf16(text.valueName)));
     if (!parser.parse(QStringList{QStringLiteral("create")} + options)) {
         request.refusal = commandLineError(parser);
+        request.usage = true;
         return request;
     }
     if (parser.isSet(QStringLiteral("help"))) {
@@ -208,6 +224,7 @@ CreateRequest parseCreate(const QStringList &options)
         request.refusal = QStringLiteral("nečakaný argument %1 (hodnoty patria za voľby, "
                                          "napr. --nazov \"Môj disk\")")
                               .arg(quoted(parser.positionalArguments().front()));
+        request.usage = true;
         return request;
     }
     WizardAnswers &answers = request.answers;
@@ -238,6 +255,21 @@ CreateRequest parseCreate(const QStringList &options)
         answers.*text.answer = *bytes;
         answers.customEntry = answers.customEntry || text.custom;
     }
+    // A target that no line would hold is refused, naming what it needs.
+    const auto kindGiven = [&parser](const char *name) {
+        const QString option = QString::fromLatin1(name);
+        return parser.isSet(option) && launchKind(parser.value(option)) != LaunchKind::NoAction;
+    };
+    for (const auto &[target, kind] :
+         {std::pair{"ciel", "spustit"}, std::pair{"polozka-ciel", "polozka-spustit"}}) {
+        if (parser.isSet(QString::fromLatin1(target)) && !kindGiven(kind)) {
+            request.refusal = QStringLiteral("voľba --%1 nemá účinok bez voľby --%2 s druhom "
+                                             "program, stranka alebo sprava")
+                                  .arg(QLatin1String(target), QLatin1String(kind));
+            request.usage = true;
+            return request;
+        }
+    }
     request.output = parser.value(QStringLiteral("vystup"));
     return request;
 }
@@ -257,11 +289,93 @@ QString commandLineError(const QCommandLineParser &parser)
     return QStringLiteral("chybný príkazový riadok");
 }
 
+namespace
+{
+
+// Qt's own options for the windows (QGuiApplication and QApplication), which
+// reach the program with the rest; those of the first list take a value.
+bool isQtOption(const QString &argument, bool &takesValue)
+{
+    static const char *const withValue[] = {"platform",
+                                            "platformpluginpath",
+                                            "platformtheme",
+                                            "plugin",
+                                            "qwindowgeometry",
+                                            "qwindowicon",
+                                            "qwindowtitle",
+                                            "session",
+                                            "display",
+                                            "name",
+                                            "geometry",
+                                            "title",
+                                            "style",
+                                            "stylesheet",
+                                            "fn",
+                                            "font",
+                                            "bg",
+                                            "background",
+                                            "fg",
+                                            "foreground",
+                                            "btn",
+                                            "button",
+                                            "im",
+                                            "inputstyle",
+                                            "visual",
+                                            "ncols"};
+    static const char *const flags[] = {"reverse",     "nograb",      "dograb", "sync",
+                                        "testability", "widgetcount", "cmap",   "qmljsdebugger"};
+    QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+    const qsizetype equals = name.indexOf(u'=');
+    if (equals >= 0)
+        name.truncate(equals);
+    for (const char *option : withValue)
+        if (name == QLatin1String(option)) {
+            takesValue = equals < 0;
+            return true;
+        }
+    takesValue = false;
+    for (const char *option : flags)
+        if (name == QLatin1String(option))
+            return true;
+    return false;
+}
+
+} // namespace
+
+QString usageError(const QStringList &arguments)
+{
+    // A first word that is a job's name in other letters, or a word asking
+    // for the help or version without its dashes, is taken for a mistyped
+    // command rather than a file's name (such a file is named as ./help).
+    const QString first = arguments.value(1);
+    if (!first.isEmpty() && first != QLatin1String("check") && first != QLatin1String("create") &&
+        isOneOfWords(first, {"check", "create", "help", "version", "pomoc", "verzia"}))
+        return QStringLiteral("neznámy príkaz %1 (príkazy sú check a create, pomoc je --help)")
+            .arg(quoted(first));
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == QLatin1String("--"))
+            break;
+        if (!argument.startsWith(u'-') || argument == QLatin1String("-") || isHelp(argument) ||
+            isVersion(argument))
+            continue;
+        bool takesValue = false;
+        if (isQtOption(argument, takesValue)) {
+            i += takesValue ? 1 : 0;
+            continue;
+        }
+        return QStringLiteral("neznáma voľba %1").arg(quoted(argument.section(u'=', 0, 0)));
+    }
+    return {};
+}
+
 bool answeredWithoutWindows(const QStringList &arguments)
 {
     if (arguments.size() < 2)
         return false;
     if (arguments.at(1) == QLatin1String("check") || arguments.at(1) == QLatin1String("create"))
+        return true;
+    if (!usageError(arguments).isEmpty())
         return true;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         if (arguments.at(i) == QLatin1String("--"))
@@ -279,6 +393,14 @@ int runWithoutWindows(const QStringList &arguments, const JobStreams &streams)
         return runCheck(rest, streams);
     if (arguments.value(1) == QLatin1String("create"))
         return runCreate(rest, streams);
+    // Help and version come first, as answeredWithoutWindows takes them.
+    bool asked = false;
+    for (qsizetype i = 1; i < arguments.size() && arguments.at(i) != QLatin1String("--"); ++i)
+        asked = asked || isHelp(arguments.at(i)) || isVersion(arguments.at(i));
+    if (const QString error = usageError(arguments); !error.isEmpty() && !asked) {
+        streams.printErr(QStringLiteral("vendaro2: %1.\n").arg(error) + usageText());
+        return UsageStatus;
+    }
     for (qsizetype i = 1; i < arguments.size() && arguments.at(i) != QLatin1String("--"); ++i) {
         if (isHelp(arguments.at(i))) {
             streams.printOut(programHelpText());
@@ -341,7 +463,7 @@ QString checkHelpText()
         "Windows 7 a novšie čítajú len z CD a DVD.\n"
         "\n"
         "Návratový kód: 0 nič na opravu, 1 nálezy, pre ktoré súbor nebude fungovať,\n"
-        "2 súbor sa nedá prečítať (chyba ako pri príkaze Otvoriť).\n"
+        "2 súbor sa nedá prečítať (chyba ako pri príkaze Otvoriť) alebo chybná voľba.\n"
         "\n"
         "Voľby:\n"
         "  -h, --help      Zobrazí túto pomoc.\n");
@@ -358,7 +480,8 @@ QString createHelpText()
         "Voľby (každá je odpoveď sprievodcu):\n"
         "  --spustit DRUH          Akcia po vložení média: program, stranka, sprava\n"
         "                          alebo ziadna (predvolená).\n"
-        "  --ciel TEXT             Program, stránka alebo správa akcie.\n"
+        "  --ciel TEXT             Program, stránka alebo správa akcie (len s\n"
+        "                          --spustit).\n"
         "  --ikonka SÚBOR          Ikonka média (napr. ikonka.ico).\n"
         "  --akcia TEXT            Názov akcie.\n"
         "  --nazov TEXT            Názov média.\n"
@@ -366,15 +489,16 @@ QString createHelpText()
         "                          prázdnym názvom, keď je zadaná niektorá z volieb\n"
         "                          --polozka*.\n"
         "  --polozka-spustit DRUH  Akcia vlastnej položky (druhy ako pri --spustit).\n"
-        "  --polozka-ciel TEXT     Program, stránka alebo správa vlastnej položky.\n"
+        "  --polozka-ciel TEXT     Program, stránka alebo správa vlastnej položky\n"
+        "                          (len s --polozka-spustit).\n"
         "  -o, --vystup SÚBOR      Zapíše súbor SÚBOR; bez voľby (alebo s \"-\") píše\n"
         "                          na štandardný výstup.\n"
         "  -h, --help              Zobrazí túto pomoc.\n"
         "\n"
         "Písmeno, ktoré kódová stránka Windows-1250 nemá, sa odmietne s menom poľa.\n"
         "\n"
-        "Návratový kód: 0 zapísané, 1 odmietnutá hodnota alebo chybná voľba,\n"
-        "2 súbor sa nedá zapísať (chyba ako pri príkaze Uložiť).\n");
+        "Návratový kód: 0 zapísané, 1 odmietnutá hodnota, 2 nezapísané: chybná\n"
+        "voľba, alebo súbor sa nedá zapísať (chyba ako pri príkaze Uložiť).\n");
 }
 
 } // namespace vendaro

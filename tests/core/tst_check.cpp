@@ -147,6 +147,9 @@ void TestCheck::findings_data()
         << programAndIcon << wizardFile << MediumKind::Unknown
         << QStringList{"poznámka Open, Action"}
         << "Či je toto médium (vfat) CD alebo DVD, sa nedá zistiť.";
+    QTest::newRow("the wizard's empty icon, action and label are no fault")
+        << Files{} << QByteArray("[autorun]\r\nOpen=msg * Ahoj\r\nIcon=\r\nAction=\r\nLabel=\r\n")
+        << MediumKind::NotOptical << QStringList{"upozornenie Open"} << "; „Open“ použijú len";
     QTest::newRow("no autorun section")
         << Files{} << QByteArray("[Autorun2]\r\nopen=a.exe\r\n") << optical
         << QStringList{"chyba [autorun]"} << "chýba sekcia [autorun]";
@@ -182,6 +185,37 @@ void TestCheck::findings_data()
         << optical << QStringList() << QString();
     QTest::newRow("a page through the interpreter, as the wizard writes it")
         << Files{} << QByteArray("[autorun]\r\nOpen=cmd.exe /c \"start www.example.com\"\r\n")
+        << optical << QStringList() << QString();
+    QTest::newRow("a page with an ampersand through the interpreter, not quoted")
+        << Files{}
+        << QByteArray("[autorun]\r\nOpen=cmd.exe /c \"start http://www.example.com/?a=1&b=2\"\r\n")
+        << optical << QStringList{"chyba Open"}
+        << "znak „&“ mimo úvodzoviek ako koniec príkazu: Windows spustí „start "
+           "http://www.example.com/?a=1“ a zvyšok „b=2“";
+    QTest::newRow("a page with an ampersand, quoted as the wizard writes it")
+        << Files{}
+        << QByteArray("[autorun]\r\nOpen=cmd.exe /c \"start \"\" "
+                      "\"http://www.example.com/?a=1&b=2\"\"\r\n")
+        << optical << QStringList() << QString();
+    QTest::newRow("a page with a blank through the interpreter, not quoted")
+        << Files{} << QByteArray("[autorun]\r\nopen=cmd /c start www.example.com/a b\r\n")
+        << optical << QStringList{"chyba open"}
+        << "start otvorí len „www.example.com/a“ a „b“ mu dá ako parametre";
+    QTest::newRow("a file with a blank through the interpreter, not quoted")
+        << Files{{"My Page.html", "x"}}
+        << QByteArray("[autorun]\r\nopen=cmd /c \"start My Page.html\"\r\n") << optical
+        << QStringList{"chyba open"} << "start otvorí len „My“ a „Page.html“";
+    QTest::newRow("a file with a blank, quoted as the wizard writes it")
+        << Files{{"My Page.html", "x"}}
+        << QByteArray("[autorun]\r\nopen=cmd.exe /c \"start \"\" \"My Page.html\"\"\r\n") << optical
+        << QStringList() << QString();
+    QTest::newRow("a program with parameters through start")
+        << Files{{"tool.exe", "x"}} << QByteArray("[autorun]\r\nopen=cmd /c start tool.exe /x\r\n")
+        << optical << QStringList() << QString();
+    QTest::newRow("an escaped ampersand, and a program the interpreter keeps quoted")
+        << Files{{"my tool.exe", "x"}, {"a&b.html", "x"}}
+        << QByteArray("[autorun]\r\nopen=cmd /c start a^&b.html\r\n"
+                      "shell\\x\\command=cmd /c \"my tool.exe\"\r\nshell\\x=X\r\n")
         << optical << QStringList() << QString();
     QTest::newRow("a missing file through the interpreter")
         << Files{} << QByteArray("[autorun]\r\nopen=command /c start /max INICIAR.html\r\n")
