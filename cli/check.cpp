@@ -536,12 +536,12 @@ public:
             if (value.trimmed().isEmpty() && isOneOf(name, {"icon", "action", "label"}))
                 continue;
             if (name == QLatin1String("open"))
-                checkCommand(key, value, false);
+                checkCommand(key, value, false, entry.line);
             else if (name == QLatin1String("shellexecute"))
-                checkCommand(key, value, true);
+                checkCommand(key, value, true, entry.line);
             else if (name.startsWith(QLatin1String("shell\\")) &&
                      name.endsWith(QLatin1String("\\command")))
-                checkCommand(key, value, false);
+                checkCommand(key, value, false, entry.line);
             else if (name == QLatin1String("icon"))
                 checkIcon(key, value);
             else if (name == QLatin1String("label"))
@@ -573,7 +573,7 @@ private:
                 parts.at(2).compare(QLatin1String("command"), Qt::CaseInsensitive) == 0);
     }
 
-    void checkCommand(const QString &key, const QString &value, bool opensFile)
+    void checkCommand(const QString &key, const QString &value, bool opensFile, int line)
     {
         if (value.trimmed().isEmpty()) {
             add(Severity::Warning, key,
@@ -598,9 +598,47 @@ private:
         }
         if (file.isEmpty() || isBeyondTheMedium(file) || findOnMedium(m_root, file))
             return;
+        if (checkBlankInName(key, value, file, line))
+            return;
         add(Severity::Error, key,
             QStringLiteral("Windows nič nespustí: na médiu nie je %1.").arg(quoted(file)),
             QStringLiteral("skopírujte súbor na médium, alebo opravte cestu (od koreňa média)."));
+    }
+
+    // A program whose name holds a blank, not in quotes where Windows reads
+    // the line: its first word is taken for the program. True when so.
+    bool checkBlankInName(const QString &key, const QString &value, const QString &file, int line)
+    {
+        const QString trimmed = value.trimmed();
+        if (splitFirst(trimmed).quoted || !trimmed.startsWith(file))
+            return false;
+        QString named;
+        for (qsizetype blank = trimmed.indexOf(u' ', file.size()); !named.size();
+             blank = trimmed.indexOf(u' ', blank + 1)) {
+            const QString candidate = blank < 0 ? trimmed : trimmed.left(blank);
+            if (findOnMedium(m_root, candidate))
+                named = candidate;
+            if (blank < 0)
+                break;
+        }
+        if (named.isEmpty())
+            return false;
+        // The reader drops one pair of quotes around the whole value.
+        const QByteArrayView written = trimmedBlanks(fileLines(m_text).value(line - 1));
+        const bool stripped =
+            written.endsWith('"') &&
+            trimmedBlanks(written.sliced(written.indexOf('=') + 1)).startsWith('"');
+        add(Severity::Error, key,
+            QStringLiteral("Windows spustí %1, nie %2: meno s medzerou %3.")
+                .arg(quoted(file), quoted(named),
+                     stripped ? QStringLiteral("bolo v úvodzovkách okolo celej hodnoty, a tie "
+                                               "čítanie súboru odoberie")
+                              : QStringLiteral("nie je v úvodzovkách")),
+            QStringLiteral("premenujte súbor bez medzier, alebo napíšte meno v dvojitých "
+                           "úvodzovkách: %1=\"\"%2\"%3\" (čítanie súboru odoberie jedny "
+                           "vonkajšie).")
+                .arg(key, named, trimmed.mid(named.size())));
+        return true;
     }
 
     // The faults of a line run through the command interpreter; false when

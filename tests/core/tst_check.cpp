@@ -308,6 +308,21 @@ void TestCheck::findings_data()
                       44)
         << optical << QStringList() << QString();
 
+    // A program's name with a blank.
+    QTest::newRow("a program's name with a blank, not quoted")
+        << Files{{"My Setup.exe", "x"}} << QByteArray("[autorun]\r\nopen=My Setup.exe /s\r\n")
+        << optical << QStringList{"chyba open"}
+        << "Windows spustí „My“, nie „My Setup.exe“: meno s medzerou nie je v úvodzovkách. "
+           "Zmena: premenujte súbor bez medzier, alebo napíšte meno v dvojitých úvodzovkách: "
+           "open=\"\"My Setup.exe\" /s\"";
+    QTest::newRow("a program's name with a blank, its quotes dropped by the reader")
+        << Files{{"My Setup.exe", "x"}} << QByteArray("[autorun]\r\nopen=\"My Setup.exe\"\r\n")
+        << optical << QStringList{"chyba open"}
+        << "bolo v úvodzovkách okolo celej hodnoty, a tie čítanie súboru odoberie";
+    QTest::newRow("a program's name with a blank, quoted twice")
+        << Files{{"My Setup.exe", "x"}} << QByteArray("[autorun]\r\nopen=\"\"My Setup.exe\"\"\r\n")
+        << optical << QStringList() << QString();
+
     // Sections of the architecture.
     QTest::newRow("only an Amd64 section: 64-bit Windows reads it")
         << programAndIcon << QByteArray("[AutoRun.Amd64]\r\nicon=a.ico\r\n") << optical
