@@ -550,7 +550,10 @@ public:
                 checkAction(key, value);
             else if (name == QLatin1String("useautoplay"))
                 checkUseAutoPlay(key, value);
-            checkLetters(key, value, isOneOf(name, {"label", "action"}));
+            // The label, the action and a menu entry's text are only shown.
+            checkLetters(key, value,
+                         isOneOf(name, {"label", "action"}) ||
+                             (name.startsWith(QLatin1String("shell\\")) && name.count(u'\\') == 1));
             if (isKnownKey(key) && name != QLatin1String("icon") && name != QLatin1String("label"))
                 m_discOnly.append(key);
         }

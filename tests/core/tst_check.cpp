@@ -364,9 +364,13 @@ void TestCheck::findings_data()
     QTest::newRow("a label of 3,000 letters, with its length")
         << Files{} << QByteArray("[autorun]\r\nlabel=" + QByteArray(3000, 'x') + "\r\n") << optical
         << QStringList{"upozornenie label"} << "názov má 3000 znakov";
-    QTest::newRow("letters outside ASCII in the action are only shown")
-        << Files{} << QByteArray("[autorun]\r\naction=Spusti\x9D\r\n") << optical
-        << QStringList{"upozornenie action"} << "inde ich ukáže ako iné znaky.";
+    QTest::newRow("letters outside ASCII in the action and a menu entry are only shown")
+        << Files{{"a.exe", "x"}}
+        << QByteArray(
+               "[autorun]\r\naction=Spusti\x9D\r\nshell\\x=\x9E\r\nshell\\x\\command=a.exe\r\n")
+        << optical << QStringList{"upozornenie action", "upozornenie shell\\x"}
+        << "(„ž“) Windows ukáže správne, len keď má kódovú stránku 1250 (stredoeurópske Windows); "
+           "inde ich ukáže ako iné znaky.";
     QTest::newRow("letters outside ASCII in a program's name")
         << Files{{"\xC5\xA5.exe", "x"}} << QByteArray("[autorun]\r\nopen=\x9D.exe\r\n") << optical
         << QStringList{"upozornenie open"} << "súbor s nimi v mene nenájde";
