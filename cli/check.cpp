@@ -995,7 +995,11 @@ CheckResult check(const QString &file, const std::function<MediumPlace(const QSt
         result.readError = error.message();
         return result;
     }
-    const QString root = QFileInfo(file).absolutePath();
+    // Relative where the working folder's own name is no text (it was entered
+    // by its bytes).
+    QString root = QFileInfo(file).absolutePath();
+    if (root.contains(QChar::ReplacementCharacter))
+        root = QFileInfo(file).path();
     Checker checker(root, place(root), read.unicode, read.text);
     checker.checkName(QFileInfo(file).fileName());
     checker.checkPlace(QFileInfo(file).fileName());

@@ -6,6 +6,8 @@
 #include "version.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace vendaro
@@ -170,7 +172,35 @@ int runCreate(const QStringList &options, const JobStreams &streams)
 
 // ---- check ----------------------------------------------------------------------------------
 
-int runCheck(const QStringList &options, const JobStreams &streams)
+// A path given as bytes that are no text in the system's encoding reaches
+// the program with U+FFFD in their place; the system's own bytes, from
+// `raw`, still name the file: its folder is entered and the rest is read
+// from there.
+std::optional<CheckResult> checkNamedByBytes(const QString &path, const QList<QByteArray> &raw)
+{
+    if (!path.contains(QChar::ReplacementCharacter) || QFileInfo::exists(path))
+        return std::nullopt;
+    for (const QByteArray &bytes : raw) {
+        if (QString::fromLocal8Bit(bytes) != path)
+            continue;
+        const bool folder = inFolderNamedByBytes(bytes, [] {});
+        const qsizetype slash = bytes.lastIndexOf('/');
+        const QByteArray where = folder      ? bytes
+                                 : slash < 0 ? QByteArray(".")
+                                             : bytes.left(slash + 1);
+        const QString name = folder ? QStringLiteral(".") : QFile::decodeName(bytes.mid(slash + 1));
+        std::optional<CheckResult> result;
+        if (!inFolderNamedByBytes(where, [&] { result = checkMedium(name); }))
+            return std::nullopt;
+        // Shown as the path was given, with the file's own name.
+        result->file = folder ? QDir(path).filePath(QFileInfo(result->file).fileName()) : path;
+        return result;
+    }
+    return std::nullopt;
+}
+
+int runCheck(const QStringList &options, const JobStreams &streams,
+             const QList<QByteArray> &rawArguments)
 {
     QCommandLineParser parser;
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
@@ -189,7 +219,8 @@ int runCheck(const QStringList &options, const JobStreams &streams)
                                         "alebo koreňový priečinok média.\n"));
         return CheckResult::Unreadable;
     }
-    const CheckResult result = checkMedium(paths.front());
+    const CheckResult result =
+        checkNamedByBytes(paths.front(), rawArguments).value_or(checkMedium(paths.front()));
     if (result.status == CheckResult::Unreadable)
         streams.printErr(checkReport(result));
     else
@@ -386,11 +417,12 @@ bool answeredWithoutWindows(const QStringList &arguments)
     return false;
 }
 
-int runWithoutWindows(const QStringList &arguments, const JobStreams &streams)
+int runWithoutWindows(const QStringList &arguments, const JobStreams &streams,
+                      const QList<QByteArray> &rawArguments)
 {
     const QStringList rest = arguments.mid(2);
     if (arguments.value(1) == QLatin1String("check"))
-        return runCheck(rest, streams);
+        return runCheck(rest, streams, rawArguments);
     if (arguments.value(1) == QLatin1String("create"))
         return runCreate(rest, streams);
     // Help and version come first, as answeredWithoutWindows takes them.

@@ -37,7 +37,10 @@ QString usageError(const QStringList &arguments);
 //   create: 0 written, 1 a value refused, 2 the file cannot be written
 //           (or the command line is wrong);
 //   help, version: 0; a usage error: 2.
-int runWithoutWindows(const QStringList &arguments, const JobStreams &streams);
+// `rawArguments`, where given, are the arguments as the system's bytes, by
+// which check still reaches a path that is no text in the system's encoding.
+int runWithoutWindows(const QStringList &arguments, const JobStreams &streams,
+                      const QList<QByteArray> &rawArguments = {});
 
 // The program's options: -h/--help and -v/--version, described in Slovak.
 QList<QCommandLineOption> programOptions();

@@ -10,6 +10,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 using namespace vendaro;
 using namespace testing;
 
@@ -243,6 +248,45 @@ private slots:
         const Run unknown = run({"check", "--all", medium.path()});
         QCOMPARE(unknown.status, 2);
         QCOMPARE(unknown.err, QString("vendaro2 check: neznáma voľba „--all“\n"));
+    }
+
+    // A folder whose name is no UTF-8 text reaches the program with U+FFFD in
+    // the place of its bytes; check still reads the file by the system's bytes.
+    void checkReachesAPathThatIsNoText()
+    {
+#ifdef Q_OS_UNIX
+        QTemporaryDir dir;
+        const QByteArray folder = QFile::encodeName(dir.path()) + "/m\xFF\xFE";
+        QVERIFY(::mkdir(folder.constData(), 0700) == 0);
+        const QByteArray file = folder + "/autorun.inf";
+        {
+            FILE *stream = std::fopen(file.constData(), "wb");
+            QVERIFY(stream);
+            std::fputs("[autorun]\r\nopen=setup.exe\r\n", stream);
+            std::fclose(stream);
+        }
+        for (const QByteArray &path : {folder, file}) {
+            const QString given = QString::fromLocal8Bit(path);
+            QVERIFY(given.contains(QChar::ReplacementCharacter));
+            Run result;
+            const JobStreams streams{
+                [&](QByteArrayView bytes) { result.out += bytes.toByteArray(); },
+                [&](const QString &text) { result.out += text.toUtf8(); },
+                [&](const QString &text) { result.err += text; }};
+            const QString here = QDir::currentPath();
+            result.status = runWithoutWindows({"vendaro2", "check", given}, streams,
+                                              {"vendaro2", "check", path});
+            QCOMPARE(QDir::currentPath(), here);
+            QCOMPARE(result.err, QString());
+            QCOMPARE(result.status, 1);
+            QVERIFY2(result.out.contains("chyba: open: Windows nič nespustí: na médiu nie je "
+                                         "„setup.exe“"),
+                     result.out);
+            QVERIFY2(result.out.startsWith("Súbor: " + given.toUtf8()), result.out);
+        }
+#else
+        QSKIP("names on this system are text");
+#endif
     }
 };
 
