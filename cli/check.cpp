@@ -332,7 +332,7 @@ public:
         add(Severity::Error, fileName,
             QStringLiteral("Windows súbor nečíta: priečinok %1 %2, a autorun.inf číta len z "
                            "koreňa média.")
-                .arg(quoted(QDir::toNativeSeparators(m_root)), where),
+                .arg(quoted(QDir::toNativeSeparators(QDir(m_root).absolutePath())), where),
             QStringLiteral(
                 "uložte súbor do koreňa média (na Windows koreň jednotky, napr. E:\\)."));
     }

@@ -283,6 +283,10 @@ private slots:
                                          "„setup.exe“"),
                      result.out);
             QVERIFY2(result.out.startsWith("Súbor: " + given.toUtf8()), result.out);
+            // The folder is named as the system gives its name.
+            QVERIFY2(result.out.contains("priečinok „" + QString::fromLocal8Bit(folder).toUtf8() +
+                                         "“ nie je koreňom"),
+                     result.out);
         }
 #else
         QSKIP("names on this system are text");
