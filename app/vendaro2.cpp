@@ -67,7 +67,11 @@ int main(int argc, char *argv[])
 {
     if (vendaro::answeredWithoutWindows(rawArguments(argc, argv))) {
         QCoreApplication app(argc, argv);
-        return vendaro::runWithoutWindows(QCoreApplication::arguments(), vendaro::consoleStreams());
+        QList<QByteArray> raw;
+        for (int i = 0; i < argc; ++i)
+            raw.append(QByteArray(argv[i]));
+        return vendaro::runWithoutWindows(QCoreApplication::arguments(), vendaro::consoleStreams(),
+                                          raw);
     }
     if (!displayAvailable()) {
         std::fputs("vendaro2: no display found; start it on a desktop, or without one "

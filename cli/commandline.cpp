@@ -6,6 +6,8 @@
 #include "version.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace vendaro
@@ -38,6 +40,21 @@ bool isHelp(const QString &argument)
 bool isVersion(const QString &argument)
 {
     return argument == QLatin1String("-v") || argument == QLatin1String("--version");
+}
+
+bool isOneOfWords(const QString &word, std::initializer_list<const char *> words)
+{
+    for (const char *candidate : words)
+        if (word.compare(QLatin1String(candidate), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// The usage lines of the program's help, shown after a usage error.
+QString usageText()
+{
+    return programHelpText().section(QStringLiteral("\n\n"), 0, 0) +
+           QStringLiteral("\nPomoc: vendaro2 --help\n");
 }
 
 QCommandLineOption helpOption()
@@ -137,7 +154,7 @@ int runCreate(const QStringList &options, const JobStreams &streams)
     }
     if (!request.refusal.isEmpty()) {
         streams.printErr(QStringLiteral("vendaro2 create: %1.\n").arg(request.refusal));
-        return 1;
+        return request.usage ? UsageStatus : 1;
     }
     const QByteArray text = buildInfText(request.answers);
     if (request.output.isEmpty() || request.output == QLatin1String("-")) {
@@ -155,7 +172,35 @@ int runCreate(const QStringList &options, const JobStreams &streams)
 
 // ---- check ----------------------------------------------------------------------------------
 
-int runCheck(const QStringList &options, const JobStreams &streams)
+// A path given as bytes that are no text in the system's encoding reaches
+// the program with U+FFFD in their place; the system's own bytes, from
+// `raw`, still name the file: its folder is entered and the rest is read
+// from there.
+std::optional<CheckResult> checkNamedByBytes(const QString &path, const QList<QByteArray> &raw)
+{
+    if (!path.contains(QChar::ReplacementCharacter) || QFileInfo::exists(path))
+        return std::nullopt;
+    for (const QByteArray &bytes : raw) {
+        if (QString::fromLocal8Bit(bytes) != path)
+            continue;
+        const bool folder = inFolderNamedByBytes(bytes, [] {});
+        const qsizetype slash = bytes.lastIndexOf('/');
+        const QByteArray where = folder      ? bytes
+                                 : slash < 0 ? QByteArray(".")
+                                             : bytes.left(slash + 1);
+        const QString name = folder ? QStringLiteral(".") : QFile::decodeName(bytes.mid(slash + 1));
+        std::optional<CheckResult> result;
+        if (!inFolderNamedByBytes(where, [&] { result = checkMedium(name); }))
+            return std::nullopt;
+        // Shown as the path was given, with the file's own name.
+        result->file = folder ? QDir(path).filePath(QFileInfo(result->file).fileName()) : path;
+        return result;
+    }
+    return std::nullopt;
+}
+
+int runCheck(const QStringList &options, const JobStreams &streams,
+             const QList<QByteArray> &rawArguments)
 {
     QCommandLineParser parser;
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
@@ -174,7 +219,8 @@ int runCheck(const QStringList &options, const JobStreams &streams)
                                         "alebo koreňový priečinok média.\n"));
         return CheckResult::Unreadable;
     }
-    const CheckResult result = checkMedium(paths.front());
+    const CheckResult result =
+        checkNamedByBytes(paths.front(), rawArguments).value_or(checkMedium(paths.front()));
     if (result.status == CheckResult::Unreadable)
         streams.printErr(checkReport(result));
     else
@@ -198,6 +244,7 @@ CreateRequest parseCreate(const QStringList &options)
                                             QString::fromUtf16(text.valueName)));
     if (!parser.parse(QStringList{QStringLiteral("create")} + options)) {
         request.refusal = commandLineError(parser);
+        request.usage = true;
         return request;
     }
     if (parser.isSet(QStringLiteral("help"))) {
@@ -208,6 +255,7 @@ CreateRequest parseCreate(const QStringList &options)
         request.refusal = QStringLiteral("nečakaný argument %1 (hodnoty patria za voľby, "
                                          "napr. --nazov \"Môj disk\")")
                               .arg(quoted(parser.positionalArguments().front()));
+        request.usage = true;
         return request;
     }
     WizardAnswers &answers = request.answers;
@@ -238,6 +286,21 @@ CreateRequest parseCreate(const QStringList &options)
         answers.*text.answer = *bytes;
         answers.customEntry = answers.customEntry || text.custom;
     }
+    // A target that no line would hold is refused, naming what it needs.
+    const auto kindGiven = [&parser](const char *name) {
+        const QString option = QString::fromLatin1(name);
+        return parser.isSet(option) && launchKind(parser.value(option)) != LaunchKind::NoAction;
+    };
+    for (const auto &[target, kind] :
+         {std::pair{"ciel", "spustit"}, std::pair{"polozka-ciel", "polozka-spustit"}}) {
+        if (parser.isSet(QString::fromLatin1(target)) && !kindGiven(kind)) {
+            request.refusal = QStringLiteral("voľba --%1 nemá účinok bez voľby --%2 s druhom "
+                                             "program, stranka alebo sprava")
+                                  .arg(QLatin1String(target), QLatin1String(kind));
+            request.usage = true;
+            return request;
+        }
+    }
     request.output = parser.value(QStringLiteral("vystup"));
     return request;
 }
@@ -257,11 +320,93 @@ QString commandLineError(const QCommandLineParser &parser)
     return QStringLiteral("chybný príkazový riadok");
 }
 
+namespace
+{
+
+// Qt's own options for the windows (QGuiApplication and QApplication), which
+// reach the program with the rest; those of the first list take a value.
+bool isQtOption(const QString &argument, bool &takesValue)
+{
+    static const char *const withValue[] = {"platform",
+                                            "platformpluginpath",
+                                            "platformtheme",
+                                            "plugin",
+                                            "qwindowgeometry",
+                                            "qwindowicon",
+                                            "qwindowtitle",
+                                            "session",
+                                            "display",
+                                            "name",
+                                            "geometry",
+                                            "title",
+                                            "style",
+                                            "stylesheet",
+                                            "fn",
+                                            "font",
+                                            "bg",
+                                            "background",
+                                            "fg",
+                                            "foreground",
+                                            "btn",
+                                            "button",
+                                            "im",
+                                            "inputstyle",
+                                            "visual",
+                                            "ncols"};
+    static const char *const flags[] = {"reverse",     "nograb",      "dograb", "sync",
+                                        "testability", "widgetcount", "cmap",   "qmljsdebugger"};
+    QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+    const qsizetype equals = name.indexOf(u'=');
+    if (equals >= 0)
+        name.truncate(equals);
+    for (const char *option : withValue)
+        if (name == QLatin1String(option)) {
+            takesValue = equals < 0;
+            return true;
+        }
+    takesValue = false;
+    for (const char *option : flags)
+        if (name == QLatin1String(option))
+            return true;
+    return false;
+}
+
+} // namespace
+
+QString usageError(const QStringList &arguments)
+{
+    // A first word that is a job's name in other letters, or a word asking
+    // for the help or version without its dashes, is taken for a mistyped
+    // command rather than a file's name (such a file is named as ./help).
+    const QString first = arguments.value(1);
+    if (!first.isEmpty() && first != QLatin1String("check") && first != QLatin1String("create") &&
+        isOneOfWords(first, {"check", "create", "help", "version", "pomoc", "verzia"}))
+        return QStringLiteral("neznámy príkaz %1 (príkazy sú check a create, pomoc je --help)")
+            .arg(quoted(first));
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == QLatin1String("--"))
+            break;
+        if (!argument.startsWith(u'-') || argument == QLatin1String("-") || isHelp(argument) ||
+            isVersion(argument))
+            continue;
+        bool takesValue = false;
+        if (isQtOption(argument, takesValue)) {
+            i += takesValue ? 1 : 0;
+            continue;
+        }
+        return QStringLiteral("neznáma voľba %1").arg(quoted(argument.section(u'=', 0, 0)));
+    }
+    return {};
+}
+
 bool answeredWithoutWindows(const QStringList &arguments)
 {
     if (arguments.size() < 2)
         return false;
     if (arguments.at(1) == QLatin1String("check") || arguments.at(1) == QLatin1String("create"))
+        return true;
+    if (!usageError(arguments).isEmpty())
         return true;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         if (arguments.at(i) == QLatin1String("--"))
@@ -272,13 +417,22 @@ bool answeredWithoutWindows(const QStringList &arguments)
     return false;
 }
 
-int runWithoutWindows(const QStringList &arguments, const JobStreams &streams)
+int runWithoutWindows(const QStringList &arguments, const JobStreams &streams,
+                      const QList<QByteArray> &rawArguments)
 {
     const QStringList rest = arguments.mid(2);
     if (arguments.value(1) == QLatin1String("check"))
-        return runCheck(rest, streams);
+        return runCheck(rest, streams, rawArguments);
     if (arguments.value(1) == QLatin1String("create"))
         return runCreate(rest, streams);
+    // Help and version come first, as answeredWithoutWindows takes them.
+    bool asked = false;
+    for (qsizetype i = 1; i < arguments.size() && arguments.at(i) != QLatin1String("--"); ++i)
+        asked = asked || isHelp(arguments.at(i)) || isVersion(arguments.at(i));
+    if (const QString error = usageError(arguments); !error.isEmpty() && !asked) {
+        streams.printErr(QStringLiteral("vendaro2: %1.\n").arg(error) + usageText());
+        return UsageStatus;
+    }
     for (qsizetype i = 1; i < arguments.size() && arguments.at(i) != QLatin1String("--"); ++i) {
         if (isHelp(arguments.at(i))) {
             streams.printOut(programHelpText());
@@ -327,21 +481,25 @@ QString checkHelpText()
     return QStringLiteral(
         "Použitie: vendaro2 check CESTA\n"
         "\n"
-        "Prečíta autorun.inf tak ako príkaz Upraviť (rovnaké čítanie, kódová stránka\n"
-        "Windows-1250) a vypíše jeden riadok na každý nález: závažnosť (chyba,\n"
-        "upozornenie, poznámka), kľúč, čo urobí Windows a čo zmeniť. CESTA je súbor\n"
-        "alebo priečinok, ktorý je koreňom média (autorun.inf v ňom v akejkoľvek\n"
-        "veľkosti písmen).\n"
+        "Prečíta autorun.inf tak, ako ho prečíta Windows (čítanie kľúčov príkazu\n"
+        "Upraviť, kódová stránka Windows-1250, súbor so značkou UTF-16LE ako Unicode)\n"
+        "a vypíše jeden riadok na každý nález: závažnosť (chyba, upozornenie,\n"
+        "poznámka), kľúč, čo urobí Windows a čo zmeniť. CESTA je súbor alebo\n"
+        "priečinok, ktorý je koreňom média (autorun.inf v ňom v akejkoľvek veľkosti\n"
+        "písmen).\n"
         "\n"
-        "Kontroluje: či je súbor v koreni súborového systému (bod pripojenia, na\n"
-        "Windows koreň jednotky); sekciu [autorun]; opakované a neznáme kľúče; či\n"
-        "na médiu sú programy z open, shellexecute a shell\\...\\command; ikonu z\n"
-        "icon (súbor .ico, alebo .exe či .dll so skupinou ikon na danom indexe);\n"
-        "názov (label) dlhší ako 32 znakov; písmená mimo ASCII; kľúče, ktoré\n"
-        "Windows 7 a novšie čítajú len z CD a DVD.\n"
+        "Kontroluje: meno súboru a či je v koreni súborového systému (bod pripojenia,\n"
+        "na Windows koreň jednotky); sekcie [AutoRun.Amd64] (64-bitové Windows ju\n"
+        "čítajú namiesto [autorun]) a [autorun]; opakované a neznáme kľúče; či na\n"
+        "médiu sú programy z open, shellexecute a shell\\...\\command, mená s medzerou\n"
+        "a riadky cez cmd /c; príkazy ponuky; ikonu z icon (súbor .ico či .bmp, alebo\n"
+        ".exe či .dll so skupinou ikon na danom indexe); action=@súbor; UseAutoPlay;\n"
+        "sekcie [Content], [ExclusiveContentPaths] a [IgnoreContentPaths]; názov\n"
+        "(label) dlhší ako 32 znakov; písmená mimo ASCII; kľúče, ktoré Windows 7 a\n"
+        "novšie čítajú len z CD a DVD.\n"
         "\n"
         "Návratový kód: 0 nič na opravu, 1 nálezy, pre ktoré súbor nebude fungovať,\n"
-        "2 súbor sa nedá prečítať (chyba ako pri príkaze Otvoriť).\n"
+        "2 súbor sa nedá prečítať (chyba ako pri príkaze Otvoriť) alebo chybná voľba.\n"
         "\n"
         "Voľby:\n"
         "  -h, --help      Zobrazí túto pomoc.\n");
@@ -358,7 +516,8 @@ QString createHelpText()
         "Voľby (každá je odpoveď sprievodcu):\n"
         "  --spustit DRUH          Akcia po vložení média: program, stranka, sprava\n"
         "                          alebo ziadna (predvolená).\n"
-        "  --ciel TEXT             Program, stránka alebo správa akcie.\n"
+        "  --ciel TEXT             Program, stránka alebo správa akcie (len s\n"
+        "                          --spustit).\n"
         "  --ikonka SÚBOR          Ikonka média (napr. ikonka.ico).\n"
         "  --akcia TEXT            Názov akcie.\n"
         "  --nazov TEXT            Názov média.\n"
@@ -366,15 +525,16 @@ QString createHelpText()
         "                          prázdnym názvom, keď je zadaná niektorá z volieb\n"
         "                          --polozka*.\n"
         "  --polozka-spustit DRUH  Akcia vlastnej položky (druhy ako pri --spustit).\n"
-        "  --polozka-ciel TEXT     Program, stránka alebo správa vlastnej položky.\n"
+        "  --polozka-ciel TEXT     Program, stránka alebo správa vlastnej položky\n"
+        "                          (len s --polozka-spustit).\n"
         "  -o, --vystup SÚBOR      Zapíše súbor SÚBOR; bez voľby (alebo s \"-\") píše\n"
         "                          na štandardný výstup.\n"
         "  -h, --help              Zobrazí túto pomoc.\n"
         "\n"
         "Písmeno, ktoré kódová stránka Windows-1250 nemá, sa odmietne s menom poľa.\n"
         "\n"
-        "Návratový kód: 0 zapísané, 1 odmietnutá hodnota alebo chybná voľba,\n"
-        "2 súbor sa nedá zapísať (chyba ako pri príkaze Uložiť).\n");
+        "Návratový kód: 0 zapísané, 1 odmietnutá hodnota, 2 nezapísané: chybná\n"
+        "voľba, alebo súbor sa nedá zapísať (chyba ako pri príkaze Uložiť).\n");
 }
 
 } // namespace vendaro

@@ -18,17 +18,29 @@ namespace vendaro
 {
 
 // Whether the command line (its first entry the program) asks for a job
-// ("check" or "create" as its first argument), the help or the version:
-// all answered without a window.
+// ("check" or "create" as its first argument), the help or the version, or
+// is a usage error: all answered without a window.
 bool answeredWithoutWindows(const QStringList &arguments);
+
+// Status of a command line the program cannot take (an unknown option or
+// command), for the program and both jobs alike.
+constexpr int UsageStatus = 2;
+
+// Why the program cannot take the command line: an option neither its own
+// nor Qt's, or a first word that is a job's name in other letters or
+// "help"/"version" without dashes; "" when it can.
+QString usageError(const QStringList &arguments);
 
 // Answers such a command line; returns the exit status.
 //   check:  0 nothing to fix, 1 findings that stop the file working, 2 the
 //           file cannot be read (or the command line is wrong);
-//   create: 0 written, 1 a value refused (or the command line is wrong),
-//           2 the file cannot be written;
-//   help, version: 0.
-int runWithoutWindows(const QStringList &arguments, const JobStreams &streams);
+//   create: 0 written, 1 a value refused, 2 the file cannot be written
+//           (or the command line is wrong);
+//   help, version: 0; a usage error: 2.
+// `rawArguments`, where given, are the arguments as the system's bytes, by
+// which check still reaches a path that is no text in the system's encoding.
+int runWithoutWindows(const QStringList &arguments, const JobStreams &streams,
+                      const QList<QByteArray> &rawArguments = {});
 
 // The program's options: -h/--help and -v/--version, described in Slovak.
 QList<QCommandLineOption> programOptions();
@@ -48,6 +60,7 @@ struct CreateRequest {
     QString output; // "" or "-": standard output
     bool help = false;
     QString refusal;
+    bool usage = false; // the refusal is of the command line, not of a value
 };
 CreateRequest parseCreate(const QStringList &options);
 

@@ -3,8 +3,11 @@
 // Windows reads autorun.inf, and whether the medium is a CD or DVD.
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+
+#include <functional>
 
 namespace vendaro
 {
@@ -29,6 +32,13 @@ MediumPlace mediumPlace(const QString &folder);
 // the text of Linux's /proc/self/mountinfo: the mount whose point is the
 // longest leading part of the folder, the later one of two at one point.
 MediumPlace placeInMountInfo(QByteArrayView mountInfo, const QString &folder);
+
+// Runs `job` with the working folder set to `folder`, given as the bytes the
+// system names it by (a name that is no text in the system's encoding, which
+// a QString cannot carry), and sets the working folder back. False, without
+// running the job, where the folder cannot be entered (or, on Windows, whose
+// names are text, never needed).
+bool inFolderNamedByBytes(const QByteArray &folder, const std::function<void()> &job);
 
 // The kind of medium a file system type and its device name tell.
 MediumKind mediumKindOf(const QString &fileSystem, const QString &device);

@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vendaro
 {
@@ -35,6 +37,20 @@ MediumPlace mediumPlace(const QString &folder)
             place.root = canonical;
     }
     return place;
+}
+
+bool inFolderNamedByBytes(const QByteArray &folder, const std::function<void()> &job)
+{
+    const int here = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (here < 0)
+        return false;
+    const bool entered = ::chdir(folder.constData()) == 0;
+    if (entered) {
+        job();
+        [[maybe_unused]] const int back = ::fchdir(here);
+    }
+    ::close(here);
+    return entered;
 }
 
 } // namespace vendaro

@@ -46,4 +46,9 @@ MediumPlace mediumPlace(const QString &folder)
     return place;
 }
 
+bool inFolderNamedByBytes(const QByteArray &, const std::function<void()> &)
+{
+    return false;
+}
+
 } // namespace vendaro

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 
 namespace vendaro
@@ -24,8 +25,18 @@ struct WizardAnswers {
 };
 
 // The lines, without line ends, in the order of the file. Values go in
-// exactly as typed: nothing is trimmed, quoted, escaped or checked.
+// exactly as typed: nothing is trimmed, quoted, escaped or checked, except
+// a page's target, which pageCommand writes.
 QList<QByteArray> buildInfLines(const WizardAnswers &answers);
+
+// The command line that opens a page or file: cmd.exe /c "start <target>"
+// as typed where start opens exactly the target that way (one word without
+// any of &|<>^()@"). Otherwise the target, its outer blanks dropped, is
+// quoted behind an empty window title: cmd.exe /c "start "" "<target>"";
+// and a target holding a quote of its own, which no file name or web
+// address holds, has every one of those characters escaped with "^", so
+// that the interpreter runs nothing but start.
+QByteArray pageCommand(const QByteArray &target);
 
 // The document the wizard's Finish makes: every line ended with CR LF.
 QByteArray buildInfText(const WizardAnswers &answers);

@@ -49,6 +49,19 @@ QString allLines(const QList<Finding> &findings)
     return lines.join(u'\n');
 }
 
+// The text as UTF-16 with its byte-order mark.
+QByteArray utf16(const QString &text, bool littleEndian = true)
+{
+    QByteArray bytes = littleEndian ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+    for (const QChar ch : text) {
+        const char low = char(ch.unicode() & 0xFF);
+        const char high = char(ch.unicode() >> 8);
+        bytes += littleEndian ? low : high;
+        bytes += littleEndian ? high : low;
+    }
+    return bytes;
+}
+
 void makeMedium(const QString &root, const Files &files)
 {
     for (auto it = files.begin(); it != files.end(); ++it) {
@@ -115,6 +128,8 @@ private slots:
     void readingFailsAsOpenFails_data();
     void readingFailsAsOpenFails();
     void folderGivesItsAutorunInAnyCase();
+    void onlyAFileNamedAutorunInfIsRead();
+    void unreadableIconIsSaidToBeUnreadable();
     void placeInMountInfo_data();
     void placeInMountInfo();
     void mediaOnFileSystemsOfTheirOwn_data();
@@ -147,6 +162,9 @@ void TestCheck::findings_data()
         << programAndIcon << wizardFile << MediumKind::Unknown
         << QStringList{"poznámka Open, Action"}
         << "Či je toto médium (vfat) CD alebo DVD, sa nedá zistiť.";
+    QTest::newRow("the wizard's empty icon, action and label are no fault")
+        << Files{} << QByteArray("[autorun]\r\nOpen=msg * Ahoj\r\nIcon=\r\nAction=\r\nLabel=\r\n")
+        << MediumKind::NotOptical << QStringList{"upozornenie Open"} << "; „Open“ použijú len";
     QTest::newRow("no autorun section")
         << Files{} << QByteArray("[Autorun2]\r\nopen=a.exe\r\n") << optical
         << QStringList{"chyba [autorun]"} << "chýba sekcia [autorun]";
@@ -155,7 +173,8 @@ void TestCheck::findings_data()
     QTest::newRow("header in other letters, comments, lines before it")
         << programAndIcon
         << QByteArray("; made by hand\nlabel=ignored\n[AutoRun]\n  icon = a.ico \n;open=x.exe\n")
-        << optical << QStringList() << QString();
+        << optical << QStringList{"upozornenie label"}
+        << "kľúč na riadku 2 je pred prvou sekciou; Windows ho nečíta.";
     QTest::newRow("a key twice: the first is taken")
         << programAndIcon << QByteArray("[autorun]\r\nicon=a.ico\r\nICON=b.ico\r\n") << optical
         << QStringList{"upozornenie ICON"} << "prvý výskyt kľúča (riadok 2) a tento na riadku 3";
@@ -167,7 +186,7 @@ void TestCheck::findings_data()
     QTest::newRow("keys of the context menu are known")
         << Files{{"tool.exe", "x"}}
         << QByteArray("[autorun]\r\nshell=verify\r\nshell\\verify=&Over\r\n"
-                      "shell\\verify\\command=tool.exe /v\r\nUseAutoPlay=1\r\n")
+                      "shell\\verify\\command=tool.exe /v\r\nUseAutoPlay=0\r\n")
         << optical << QStringList() << QString();
     QTest::newRow("a second autorun section")
         << Files{} << QByteArray("[autorun]\r\nlabel=A\r\n[x]\r\n[autorun]\r\nlabel=B\r\n")
@@ -182,6 +201,37 @@ void TestCheck::findings_data()
         << optical << QStringList() << QString();
     QTest::newRow("a page through the interpreter, as the wizard writes it")
         << Files{} << QByteArray("[autorun]\r\nOpen=cmd.exe /c \"start www.example.com\"\r\n")
+        << optical << QStringList() << QString();
+    QTest::newRow("a page with an ampersand through the interpreter, not quoted")
+        << Files{}
+        << QByteArray("[autorun]\r\nOpen=cmd.exe /c \"start http://www.example.com/?a=1&b=2\"\r\n")
+        << optical << QStringList{"chyba Open"}
+        << "znak „&“ mimo úvodzoviek ako koniec príkazu: Windows spustí „start "
+           "http://www.example.com/?a=1“ a zvyšok „b=2“";
+    QTest::newRow("a page with an ampersand, quoted as the wizard writes it")
+        << Files{}
+        << QByteArray("[autorun]\r\nOpen=cmd.exe /c \"start \"\" "
+                      "\"http://www.example.com/?a=1&b=2\"\"\r\n")
+        << optical << QStringList() << QString();
+    QTest::newRow("a page with a blank through the interpreter, not quoted")
+        << Files{} << QByteArray("[autorun]\r\nopen=cmd /c start www.example.com/a b\r\n")
+        << optical << QStringList{"chyba open"}
+        << "start otvorí len „www.example.com/a“ a „b“ mu dá ako parametre";
+    QTest::newRow("a file with a blank through the interpreter, not quoted")
+        << Files{{"My Page.html", "x"}}
+        << QByteArray("[autorun]\r\nopen=cmd /c \"start My Page.html\"\r\n") << optical
+        << QStringList{"chyba open"} << "start otvorí len „My“ a „Page.html“";
+    QTest::newRow("a file with a blank, quoted as the wizard writes it")
+        << Files{{"My Page.html", "x"}}
+        << QByteArray("[autorun]\r\nopen=cmd.exe /c \"start \"\" \"My Page.html\"\"\r\n") << optical
+        << QStringList() << QString();
+    QTest::newRow("a program with parameters through start")
+        << Files{{"tool.exe", "x"}} << QByteArray("[autorun]\r\nopen=cmd /c start tool.exe /x\r\n")
+        << optical << QStringList() << QString();
+    QTest::newRow("an escaped ampersand, and a program the interpreter keeps quoted")
+        << Files{{"my tool.exe", "x"}, {"a&b.html", "x"}}
+        << QByteArray("[autorun]\r\nopen=cmd /c start a^&b.html\r\n"
+                      "shell\\x\\command=cmd /c \"my tool.exe\"\r\nshell\\x=X\r\n")
         << optical << QStringList() << QString();
     QTest::newRow("a missing file through the interpreter")
         << Files{} << QByteArray("[autorun]\r\nopen=command /c start /max INICIAR.html\r\n")
@@ -257,6 +307,105 @@ void TestCheck::findings_data()
         << QByteArray("\xFF\xFE[\0a\0u\0t\0o\0r\0u\0n\0]\0\r\0\n\0i\0c\0o\0n\0=\0a\0.\0i\0c\0o\0",
                       44)
         << optical << QStringList() << QString();
+
+    // A program's name with a blank.
+    QTest::newRow("a program's name with a blank, not quoted")
+        << Files{{"My Setup.exe", "x"}} << QByteArray("[autorun]\r\nopen=My Setup.exe /s\r\n")
+        << optical << QStringList{"chyba open"}
+        << "Windows spustí „My“, nie „My Setup.exe“: meno s medzerou nie je v úvodzovkách. "
+           "Zmena: premenujte súbor bez medzier, alebo napíšte meno v dvojitých úvodzovkách: "
+           "open=\"\"My Setup.exe\" /s\"";
+    QTest::newRow("a program's name with a blank, its quotes dropped by the reader")
+        << Files{{"My Setup.exe", "x"}} << QByteArray("[autorun]\r\nopen=\"My Setup.exe\"\r\n")
+        << optical << QStringList{"chyba open"}
+        << "bolo v úvodzovkách okolo celej hodnoty, a tie čítanie súboru odoberie";
+    QTest::newRow("a program's name with a blank, quoted twice")
+        << Files{{"My Setup.exe", "x"}} << QByteArray("[autorun]\r\nopen=\"\"My Setup.exe\"\"\r\n")
+        << optical << QStringList() << QString();
+
+    // Sections of the architecture.
+    QTest::newRow("only an Amd64 section: 64-bit Windows reads it")
+        << programAndIcon << QByteArray("[AutoRun.Amd64]\r\nicon=a.ico\r\n") << optical
+        << QStringList{"poznámka [AutoRun.Amd64]", "upozornenie [autorun]"}
+        << "32-bitové Windows zo súboru nič neprečítajú";
+    QTest::newRow("a broken Amd64 section is read in the place of [autorun]")
+        << programAndIcon
+        << QByteArray("[autorun]\r\nicon=a.ico\r\n[autorun.amd64]\r\nicon=b.ico\r\n") << optical
+        << QStringList{"poznámka [AutoRun.Amd64]", "chyba [AutoRun.Amd64] icon"}
+        << "64-bitové Windows čítajú sekciu [AutoRun.Amd64] (riadok 3) a sekciu [autorun] "
+           "(riadok 1) vynechajú";
+
+    // Files in Unicode, and the editor's limits, which check has not.
+    QTest::newRow("UTF-16LE with a Japanese label, read as Unicode")
+        << Files{} << utf16(QStringLiteral("[autorun]\r\nlabel=日本語のディスク\r\n")) << optical
+        << QStringList() << QString();
+    QTest::newRow("UTF-16LE with Slovak letters: no code page")
+        << Files{} << utf16(QStringLiteral("[autorun]\r\nlabel=Môj disk\r\n")) << optical
+        << QStringList() << QString();
+    QTest::newRow("UTF-16BE: not read as Unicode by Windows 10")
+        << Files{} << utf16(QStringLiteral("[autorun]\r\nlabel=Disk\r\n"), false) << optical
+        << QStringList{"upozornenie [autorun]"} << "big-endian (značka FE FF)";
+    QTest::newRow("a UTF-8 mark glued to [autorun] hides the section")
+        << Files{} << QByteArray("\xEF\xBB\xBF[autorun]\r\nlabel=Disk\r\n") << optical
+        << QStringList{"chyba [autorun]"}
+        << "značku berie ako tri znaky prvého riadka, a riadok „[autorun]“ preto nie je "
+           "hlavičkou sekcie";
+    QTest::newRow("a UTF-8 mark on a line of its own")
+        << Files{} << QByteArray("\xEF\xBB\xBF\r\n[autorun]\r\nlabel=Disk\r\n") << optical
+        << QStringList() << QString();
+    QTest::newRow("a comment line of 200,000 characters")
+        << Files{} << QByteArray("[autorun]\r\n;" + QByteArray(200000, 'x') + "\r\nlabel=Disk\r\n")
+        << optical << QStringList() << QString();
+
+    // Reasons.
+    QTest::newRow("a bitmap as the icon")
+        << Files{{"pic.bmp", QByteArray("BM") + QByteArray(60, '\0')}}
+        << QByteArray("[autorun]\r\nicon=pic.bmp\r\n") << optical << QStringList() << QString();
+    QTest::newRow("a label of 3,000 letters, with its length")
+        << Files{} << QByteArray("[autorun]\r\nlabel=" + QByteArray(3000, 'x') + "\r\n") << optical
+        << QStringList{"upozornenie label"} << "názov má 3000 znakov";
+    QTest::newRow("letters outside ASCII in the action and a menu entry are only shown")
+        << Files{{"a.exe", "x"}}
+        << QByteArray(
+               "[autorun]\r\naction=Spusti\x9D\r\nshell\\x=\x9E\r\nshell\\x\\command=a.exe\r\n")
+        << optical << QStringList{"upozornenie action", "upozornenie shell\\x"}
+        << "(„ž“) Windows ukáže správne, len keď má kódovú stránku 1250 (stredoeurópske Windows); "
+           "inde ich ukáže ako iné znaky.";
+    QTest::newRow("letters outside ASCII in a program's name")
+        << Files{{"\xC5\xA5.exe", "x"}} << QByteArray("[autorun]\r\nopen=\x9D.exe\r\n") << optical
+        << QStringList{"upozornenie open"} << "súbor s nimi v mene nenájde";
+
+    // Verbs of the context menu and the other keys.
+    QTest::newRow("a verb without its command")
+        << Files{} << QByteArray("[autorun]\r\nshell\\verify=&Over\r\n") << optical
+        << QStringList{"chyba shell\\verify"} << "chýba kľúč „shell\\verify\\command“";
+    QTest::newRow("the default verb not defined")
+        << Files{{"tool.exe", "x"}}
+        << QByteArray("[autorun]\r\nshell=verfy\r\nshell\\verify\\command=tool.exe\r\n") << optical
+        << QStringList{"chyba shell"} << "predvolený príkaz „verfy“ nie je definovaný";
+    QTest::newRow("a verb with a blank")
+        << Files{{"tool.exe", "x"}}
+        << QByteArray("[autorun]\r\nshell\\my verb=Over\r\nshell\\my verb\\command=tool.exe\r\n")
+        << optical << QStringList{"chyba shell\\my verb"} << "má medzeru";
+    QTest::newRow("an action from a file that is missing")
+        << Files{} << QByteArray("[autorun]\r\naction=@res.dll,-101\r\n") << optical
+        << QStringList{"chyba action"} << "berie ho zo súboru „res.dll“, ktorý na médiu nie je";
+    QTest::newRow("an action from a file that is there")
+        << Files{{"res.dll", "x"}} << QByteArray("[autorun]\r\naction=@res.dll,-101\r\n") << optical
+        << QStringList() << QString();
+    QTest::newRow("UseAutoPlay=1 hides open")
+        << Files{{"setup.exe", "x"}}
+        << QByteArray("[autorun]\r\nopen=setup.exe\r\nUseAutoPlay=1\r\n") << optical
+        << QStringList{"upozornenie UseAutoPlay"} << "neponúkne program z open";
+    QTest::newRow("content sections: good and bad values")
+        << Files{{"music/a.mp3", "x"}}
+        << QByteArray("[autorun]\r\nlabel=Disk\r\n[Content]\r\nMusicFiles=Y\r\nVideoFiles=maybe\r\n"
+                      "Pictures=1\r\n[ExclusiveContentPaths]\r\n\\music\r\n\\photos\r\n"
+                      "[IgnoreContentPaths]\r\nC:\\temp\r\n")
+        << optical
+        << QStringList{"upozornenie [Content] VideoFiles", "upozornenie [Content] Pictures",
+                       "upozornenie [ExclusiveContentPaths]", "upozornenie [IgnoreContentPaths]"}
+        << "na médiu nie je priečinok „\\photos“ (riadok 9)";
 }
 
 void TestCheck::findings()
@@ -321,6 +470,36 @@ void TestCheck::folderGivesItsAutorunInAnyCase()
     QCOMPARE(result.file, medium.filePath("AutoRun.INF"));
     QCOMPARE(result.status, CheckResult::Fine);
     QVERIFY(result.findings.isEmpty());
+}
+
+void TestCheck::onlyAFileNamedAutorunInfIsRead()
+{
+    QTemporaryDir medium;
+    putBytes(medium.filePath("notes.txt"), "[autorun]\r\nlabel=Disk\r\n");
+    MediumPlace place;
+    place.atRoot = true;
+    place.kind = MediumKind::Optical;
+    const CheckResult result = checkMedium(medium.filePath("notes.txt"), place);
+    QCOMPARE(outline(result.findings), QStringList{"chyba notes.txt"});
+    QVERIFY(findingLine(result.findings.front()).contains("len súbor s menom autorun.inf"));
+    QCOMPARE(result.status, CheckResult::Faults);
+}
+
+void TestCheck::unreadableIconIsSaidToBeUnreadable()
+{
+    QTemporaryDir medium;
+    putBytes(medium.filePath("a.ico"), iconFile({iconBitmap(16)}));
+    putBytes(medium.filePath("autorun.inf"), "[autorun]\r\nicon=a.ico\r\n");
+    QVERIFY(QFile::setPermissions(medium.filePath("a.ico"), QFileDevice::Permissions()));
+    if (QFile file(medium.filePath("a.ico")); file.open(QIODevice::ReadOnly))
+        QSKIP("this user reads a file of mode 000 (the superuser does)");
+    MediumPlace place;
+    place.atRoot = true;
+    place.kind = MediumKind::Optical;
+    const CheckResult result = checkMedium(medium.path(), place);
+    QCOMPARE(outline(result.findings), QStringList{"chyba icon"});
+    QVERIFY2(findingLine(result.findings.front()).contains("súbor „a.ico“ sa nedá prečítať"),
+             qPrintable(findingLine(result.findings.front())));
 }
 
 void TestCheck::placeInMountInfo_data()

@@ -10,6 +10,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 using namespace vendaro;
 using namespace testing;
 
@@ -51,6 +56,45 @@ private slots:
         QTest::newRow("help after a file") << QStringList{"a.inf", "--help"} << true;
         QTest::newRow("version") << QStringList{"-v"} << true;
         QTest::newRow("a file named --help") << QStringList{"--", "--help"} << false;
+        QTest::newRow("an unknown option") << QStringList{"--bogus"} << true;
+        QTest::newRow("an unknown option after a file") << QStringList{"a.inf", "-x"} << true;
+        QTest::newRow("help without dashes") << QStringList{"help"} << true;
+        QTest::newRow("a job in capitals") << QStringList{"CHECK", "x"} << true;
+        QTest::newRow("Qt's options with values")
+            << QStringList{"-platform", "offscreen", "-style=fusion", "--reverse", "a.inf"}
+            << false;
+        QTest::newRow("a file named help, with its path") << QStringList{"./help"} << false;
+        QTest::newRow("a file named like an option") << QStringList{"--", "--bogus"} << false;
+    }
+
+    void usageErrorsGiveOneLineAndTheUsage_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("unknown option")
+            << QStringList{"--bogus"} << "vendaro2: neznáma voľba „--bogus“.";
+        QTest::newRow("unknown option with a value")
+            << QStringList{"a.inf", "--bogus=1"} << "vendaro2: neznáma voľba „--bogus“.";
+        QTest::newRow("help without dashes")
+            << QStringList{"help"}
+            << "vendaro2: neznámy príkaz „help“ (príkazy sú check a create, pomoc je --help).";
+        QTest::newRow("a job in capitals")
+            << QStringList{"CHECK", "x"}
+            << "vendaro2: neznámy príkaz „CHECK“ (príkazy sú check a create, pomoc je --help).";
+    }
+    void usageErrorsGiveOneLineAndTheUsage()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, line);
+        const Run refused = run(arguments);
+        QCOMPARE(refused.status, 2);
+        QCOMPARE(refused.out, QByteArray());
+        const QStringList lines = refused.err.split(u'\n');
+        QCOMPARE(lines.value(0), line);
+        QCOMPARE(lines.value(1), QString("Použitie: vendaro2 [súbor]"));
+        QVERIFY2(refused.err.endsWith("Pomoc: vendaro2 --help\n"), qPrintable(refused.err));
+        // The help asked for as well is answered.
+        QCOMPARE(run(arguments + QStringList{"--help"}).status, 0);
     }
     void whatIsAnsweredWithoutWindows()
     {
@@ -91,41 +135,65 @@ private slots:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("status"); // 1 a value refused, 2 the command line
         QTest::newRow("a letter Windows-1250 lacks")
             << QStringList{"--nazov", "a→b"}
             << "vendaro2 create: pole „Názov média“ (--nazov) obsahuje znak „→“, ktorý kódová "
-               "stránka Windows-1250 nemá.\n";
+               "stránka Windows-1250 nemá.\n"
+            << 1;
         QTest::newRow("a character beyond the first 65536")
             << QStringList{"--polozka", "web \U0001F600"}
             << "vendaro2 create: pole „Názov vlastnej položky“ (--polozka) obsahuje znak "
                "„\U0001F600“, "
-               "ktorý kódová stránka Windows-1250 nemá.\n";
+               "ktorý kódová stránka Windows-1250 nemá.\n"
+            << 1;
         QTest::newRow("a line break")
             << QStringList{"--ciel", "a.exe\nOpen=b.exe"}
             << "vendaro2 create: pole „Program, stránka alebo správa“ (--ciel) obsahuje koniec "
-               "riadka; pole má jeden riadok.\n";
+               "riadka; pole má jeden riadok.\n"
+            << 1;
         QTest::newRow("an unknown kind")
             << QStringList{"--polozka-spustit", "web"}
             << "vendaro2 create: pole „Akcia vlastnej položky“ (--polozka-spustit): neznámy druh "
-               "„web“; druhy sú program, stranka, sprava a ziadna.\n";
+               "„web“; druhy sú program, stranka, sprava a ziadna.\n"
+            << 1;
         QTest::newRow("an unknown option")
-            << QStringList{"--label", "x"} << "vendaro2 create: neznáma voľba „--label“.\n";
+            << QStringList{"--label", "x"} << "vendaro2 create: neznáma voľba „--label“.\n"
+            << 2;
         QTest::newRow("a missing value")
-            << QStringList{"--ikonka"} << "vendaro2 create: za voľbou „--ikonka“ chýba hodnota.\n";
+            << QStringList{"--ikonka"} << "vendaro2 create: za voľbou „--ikonka“ chýba hodnota.\n"
+            << 2;
         QTest::newRow("a value without its option")
             << QStringList{"setup.exe"}
             << "vendaro2 create: nečakaný argument „setup.exe“ (hodnoty patria za voľby, napr. "
-               "--nazov \"Môj disk\").\n";
+               "--nazov \"Môj disk\").\n"
+            << 2;
+        QTest::newRow("a target without its kind")
+            << QStringList{"--ciel", "setup.exe"}
+            << "vendaro2 create: voľba --ciel nemá účinok bez voľby --spustit s druhom program, "
+               "stranka alebo sprava.\n"
+            << 2;
+        QTest::newRow("a target with no action")
+            << QStringList{"--spustit", "ziadna", "--ciel", "setup.exe"}
+            << "vendaro2 create: voľba --ciel nemá účinok bez voľby --spustit s druhom program, "
+               "stranka alebo sprava.\n"
+            << 2;
+        QTest::newRow("a custom target without its kind")
+            << QStringList{"--polozka", "Menu", "--polozka-ciel", "b.exe"}
+            << "vendaro2 create: voľba --polozka-ciel nemá účinok bez voľby --polozka-spustit s "
+               "druhom program, stranka alebo sprava.\n"
+            << 2;
     }
     void createRefusesWithTheFieldNamed()
     {
         QFETCH(QStringList, arguments);
         QFETCH(QString, message);
+        QFETCH(int, status);
         QTemporaryDir dir;
         const Run refused =
             run(QStringList{"create", "-o", dir.filePath("autorun.inf")} + arguments);
         QCOMPARE(refused.err, message);
-        QCOMPARE(refused.status, 1);
+        QCOMPARE(refused.status, status);
         QCOMPARE(refused.out, QByteArray());
         QVERIFY(!QFile::exists(dir.filePath("autorun.inf")));
     }
@@ -180,6 +248,49 @@ private slots:
         const Run unknown = run({"check", "--all", medium.path()});
         QCOMPARE(unknown.status, 2);
         QCOMPARE(unknown.err, QString("vendaro2 check: neznáma voľba „--all“\n"));
+    }
+
+    // A folder whose name is no UTF-8 text reaches the program with U+FFFD in
+    // the place of its bytes; check still reads the file by the system's bytes.
+    void checkReachesAPathThatIsNoText()
+    {
+#ifdef Q_OS_UNIX
+        QTemporaryDir dir;
+        const QByteArray folder = QFile::encodeName(dir.path()) + "/m\xFF\xFE";
+        QVERIFY(::mkdir(folder.constData(), 0700) == 0);
+        const QByteArray file = folder + "/autorun.inf";
+        {
+            FILE *stream = std::fopen(file.constData(), "wb");
+            QVERIFY(stream);
+            std::fputs("[autorun]\r\nopen=setup.exe\r\n", stream);
+            std::fclose(stream);
+        }
+        for (const QByteArray &path : {folder, file}) {
+            const QString given = QString::fromLocal8Bit(path);
+            QVERIFY(given.contains(QChar::ReplacementCharacter));
+            Run result;
+            const JobStreams streams{
+                [&](QByteArrayView bytes) { result.out += bytes.toByteArray(); },
+                [&](const QString &text) { result.out += text.toUtf8(); },
+                [&](const QString &text) { result.err += text; }};
+            const QString here = QDir::currentPath();
+            result.status = runWithoutWindows({"vendaro2", "check", given}, streams,
+                                              {"vendaro2", "check", path});
+            QCOMPARE(QDir::currentPath(), here);
+            QCOMPARE(result.err, QString());
+            QCOMPARE(result.status, 1);
+            QVERIFY2(result.out.contains("chyba: open: Windows nič nespustí: na médiu nie je "
+                                         "„setup.exe“"),
+                     result.out);
+            QVERIFY2(result.out.startsWith("Súbor: " + given.toUtf8()), result.out);
+            // The folder is named as the system gives its name.
+            QVERIFY2(result.out.contains("priečinok „" + QString::fromLocal8Bit(folder).toUtf8() +
+                                         "“ nie je koreňom"),
+                     result.out);
+        }
+#else
+        QSKIP("names on this system are text");
+#endif
     }
 };
 

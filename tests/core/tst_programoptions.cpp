@@ -40,6 +40,33 @@ private Q_SLOTS:
         for (const QString &line : lines)
             QVERIFY2(output.contains(line), qPrintable(output));
     }
+
+    // A command line the program cannot take is answered without a display
+    // too, not with the platform's complaint.
+    void usageErrorWithoutADisplay_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("--bogus") << QStringList{"--bogus"} << "vendaro2: neznáma voľba „--bogus“.";
+        QTest::newRow("help") << QStringList{"help"} << "vendaro2: neznámy príkaz „help“";
+    }
+    void usageErrorWithoutADisplay()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, line);
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(name));
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(VENDARO2), arguments);
+        QVERIFY(program.waitForFinished(60000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 2);
+        const QString errors = QString::fromUtf8(program.readAllStandardError());
+        QVERIFY2(errors.startsWith(line), qPrintable(errors));
+        QCOMPARE(program.readAllStandardOutput(), QByteArray());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestProgramOptions)

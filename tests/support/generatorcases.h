@@ -97,7 +97,32 @@ inline void addGeneratorRows()
                              "Action='quoted'",
                              "Label=  ",
                              "Shell\\Option1=a=b \"c\"",
-                             "Shell\\Option1\\Command=cmd.exe /c \"start \"x\" y\""};
+                             "Shell\\Option1\\Command=cmd.exe /c start \"\" ^\"x^\" y"};
+    // A page's target as start opens it: a word without blanks and without
+    // what the command interpreter acts on stays as typed; otherwise quoted
+    // (and its outer blanks dropped), or escaped where it holds a quote.
+    const auto pageRow = [&](const char *name, const QByteArray &target, const QByteArray &line) {
+        QTest::newRow(name) << page << target << QByteArray() << QByteArray() << QByteArray()
+                            << true << QByteArray("Web") << page << target
+                            << QList<QByteArray>{"[autorun]",
+                                                 "Open=" + line,
+                                                 "Icon=",
+                                                 "Action=",
+                                                 "Label=",
+                                                 "Shell\\Option1=Web",
+                                                 "Shell\\Option1\\Command=" + line};
+    };
+    pageRow("page: an address with a query and escapes stays as typed",
+            "http://www.example.com/a%20b?x=1,y=2;z",
+            "cmd.exe /c \"start http://www.example.com/a%20b?x=1,y=2;z\"");
+    pageRow("page: outer blanks alone stay as typed", " www.example.com\t",
+            "cmd.exe /c \"start  www.example.com\t\"");
+    pageRow("page: a blank inside", " My Page.html ", "cmd.exe /c \"start \"\" \"My Page.html\"\"");
+    pageRow("page: an ampersand", "http://www.example.com/?a=1&b=2",
+            "cmd.exe /c \"start \"\" \"http://www.example.com/?a=1&b=2\"\"");
+    pageRow("page: the other special characters", "a|b<c>d^e(f)@g",
+            "cmd.exe /c \"start \"\" \"a|b<c>d^e(f)@g\"\"");
+    pageRow("page: a quote of its own", "a\"b&c|d", "cmd.exe /c start \"\" a^\"b^&c^|d");
     // The sample of the help window (Windows-1250 bytes).
     QTest::newRow("help sample")
         << run << QByteArray("Start.exe") << QByteArray("Icon.ico") << QByteArray("Spusti\x9D menu")

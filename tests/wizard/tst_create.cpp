@@ -35,15 +35,18 @@ const char *kindName(LaunchKind kind)
 QStringList createOptions(const WizardAnswers &answers)
 {
     QStringList options{"vendaro2", "create"};
+    // A target goes only with its kind: create refuses one that does nothing.
     if (answers.launchKind != LaunchKind::NoAction)
-        options << "--spustit" << QString::fromUtf8(kindName(answers.launchKind));
-    options << "--ciel" << decodeCp1250(answers.launchTarget) << "--ikonka"
-            << decodeCp1250(answers.iconFile) << "--akcia" << decodeCp1250(answers.actionText)
-            << "--nazov" << decodeCp1250(answers.mediumLabel);
-    if (answers.customEntry)
+        options << "--spustit" << QString::fromUtf8(kindName(answers.launchKind)) << "--ciel"
+                << decodeCp1250(answers.launchTarget);
+    options << "--ikonka" << decodeCp1250(answers.iconFile) << "--akcia"
+            << decodeCp1250(answers.actionText) << "--nazov" << decodeCp1250(answers.mediumLabel);
+    if (answers.customEntry) {
         options << "--polozka" << decodeCp1250(answers.customName) << "--polozka-spustit"
-                << QString::fromUtf8(kindName(answers.customKind)) << "--polozka-ciel"
-                << decodeCp1250(answers.customTarget);
+                << QString::fromUtf8(kindName(answers.customKind));
+        if (answers.customKind != LaunchKind::NoAction)
+            options << "--polozka-ciel" << decodeCp1250(answers.customTarget);
+    }
     return options;
 }
 

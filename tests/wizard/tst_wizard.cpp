@@ -415,6 +415,42 @@ private Q_SLOTS:
         QCOMPARE(temp.readAll(), made + "[other]\r\nkey=value\r\n");
     }
 
+    // A page's command line in each of its forms comes back whole into the
+    // program field, and Finish writes the same bytes again.
+    void editRoundTripOfPageForms_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("command");
+        QTest::newRow("as typed") << "www.example.com"
+                                  << "cmd.exe /c \"start www.example.com\"";
+        QTest::newRow("quoted")
+            << "http://www.example.com/?a=1&b=2 x"
+            << "cmd.exe /c \"start \"\" \"http://www.example.com/?a=1&b=2 x\"\"";
+        QTest::newRow("escaped") << "\"x\"&y"
+                                 << "cmd.exe /c start \"\" ^\"x^\"^&y";
+    }
+    void editRoundTripOfPageForms()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, command);
+        runWizard([&] {
+            item(Form2->RadioGroup1, 1)->setChecked(true);
+            Form2->Edit1->setText(target);
+            Form2->CheckBox1->setChecked(true);
+            Form2->Edit5->setText(QStringLiteral("Web"));
+            item(Form2->RadioGroup2, 1)->setChecked(true);
+            Form2->Edit6->setText(target);
+        });
+        const QByteArray made = Form1->documentBytes();
+        QVERIFY2(made.contains("\r\nOpen=" + command.toLatin1() + "\r\n"), made);
+        clearWizard();
+        QStringList fields;
+        runWizard([&] { fields << Form2->Edit1->text() << Form2->Edit6->text(); }, true,
+                  [] { Form1->BitBtn3->click(); });
+        QCOMPARE(fields, QStringList({command, command}));
+        QCOMPARE(Form1->documentBytes(), made);
+    }
+
     void editOfATextWithoutCustomEntry()
     {
         Form2->CheckBox1->setChecked(true);
