@@ -516,12 +516,49 @@ step_zip() {
     rm -rf "$unpacked"
 }
 
+# ---------------------------------------------------------------- console
+step_console() {
+    local stage=$build/zip/vendaro2
+    [ -f "$stage/vendaro2.exe" ] || fail "no build-windows/zip/vendaro2: run the zip step first"
+    log "The commands in Wine's cmd, from the zip's folder"
+    WINEPREFIX="$build/wine" bash "$root/tests/windows/console.sh" "$stage" ||
+        fail "the commands in a console"
+}
+
+# ---------------------------------------------------------------- msi
+# The installer, from the zip's folder: the files are listed by wixl-heat
+# (each in a component of its own, under INSTALLDIR), the rest is
+# assets/windows/vendaro2.wxs.in as the build configured it.
+step_msi() {
+    local stage=$build/zip/vendaro2 msi=$build/vendaro2-windows-x64.msi t0 version
+    [ -f "$stage/vendaro2.exe" ] || fail "no build-windows/zip/vendaro2: run the zip step first"
+    [ -f "$build/assets/vendaro2.wxs" ] || fail "no build-windows/assets/vendaro2.wxs: run the build step first"
+    version=$(project_version)
+    t0=$(date +%s%N)
+    rm -f "$msi"
+    cp "$root/assets/mainicon.ico" "$build/zip/vendaro2.ico"
+    cp "$build/assets/vendaro2.wxs" "$build/zip/vendaro2.wxs"
+    # wixl takes Source paths relative to the folder it runs in.
+    (cd "$build/zip" && find vendaro2 -type f | LC_ALL=C sort |
+        wixl-heat --prefix vendaro2/ --directory-ref INSTALLDIR --component-group Files \
+            --var var.SourceDir --win64 >files.wxs)
+    (cd "$build/zip" && wixl -a x64 -D SourceDir=vendaro2 -D Win64=yes -o "$msi" vendaro2.wxs files.wxs) ||
+        fail "wixl"
+    log "Built $(basename "$msi") ($(du -h "$msi" | cut -f1)) in $((($(date +%s%N) - t0) / 1000000)) ms"
+    log "Installing, starting and uninstalling it under Wine (prefix build-windows/wine-msi)"
+    WINEPREFIX="$build/wine-msi" bash "$root/tests/windows/msi.sh" "$msi" "$stage" "$version" \
+        "$build/pictures/msi" || fail "the installer under Wine"
+}
+
 # ---------------------------------------------------------------- main
 # Wine's server and anything left in this build's prefix end with the script.
 stop_wine() {
-    if [ -d "$build/wine" ]; then
-        WINEPREFIX="$build/wine" wineserver -k 2>/dev/null || true
-    fi
+    local prefix
+    for prefix in "$build/wine" "$build/wine-msi"; do
+        if [ -d "$prefix" ]; then
+            WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
+        fi
+    done
 }
 trap stop_wine EXIT
 
@@ -549,7 +586,7 @@ run_step() {
     outcome[$1]=$status
 }
 
-all_steps=(deps qt build resources tests scenario zip)
+all_steps=(deps qt build resources tests scenario zip console msi)
 steps=("$@")
 [ ${#steps[@]} -gt 0 ] || steps=(all)
 for s in "${steps[@]}"; do
@@ -588,7 +625,7 @@ if [ "$ci" = yes ]; then
         echo "not run: the test suites" >&2
         failed=1
     fi
-    for a in build resources scenario zip; do
+    for a in build resources scenario zip console msi; do
         if [ "${outcome[$a]:-}" = 0 ]; then
             passed=$((passed + 1))
         else
