@@ -7,7 +7,11 @@
 # publisher; the installed program starts and shows its main window. Then
 # msiexec removes it, and no file, shortcut or registry key of it is left.
 #
-#   msi.sh <package.msi> <the zip's program folder> <version> <picture folder>
+#   msi.sh <package.msi> <the zip's program folder> <version> <picture folder> [older.msi]
+#
+# With an older package of the program (same upgrade code, another product
+# code, a lower version), that one is installed first, and the package must
+# replace it: one uninstall entry, the new one's.
 #
 # WINEPREFIX names the prefix, which is made afresh.
 set -euo pipefail
@@ -16,6 +20,7 @@ msi=$(realpath "${1:?usage: $0 <package.msi> <program folder> <version> <picture
 folder=$(realpath "${2:?}")
 version=${3:?}
 pictures=${4:?}
+older=${5:+$(realpath "$5")}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 : "${WINEPREFIX:?set WINEPREFIX}"
 export WINEDEBUG=-all
@@ -32,9 +37,17 @@ elapsed_ms() { echo $((($(date +%s%N) - $1) / 1000000)); }
 
 # What of the program the prefix holds: files and registry lines naming it
 # or its product and upgrade codes (as the installer packs them too).
-product=$(msiinfo export "$msi" Property | tr -d '\r' | sed -n 's/^ProductCode\t{\(.*\)}$/\1/p')
-upgrade=$(msiinfo export "$msi" Property | tr -d '\r' | sed -n 's/^UpgradeCode\t{\(.*\)}$/\1/p')
+property() { msiinfo export "$1" Property | tr -d '\r' | sed -n "s/^$2\t{\(.*\)}\$/\1/p"; }
+product=$(property "$msi" ProductCode)
+upgrade=$(property "$msi" UpgradeCode)
 [ -n "$product" ] && [ -n "$upgrade" ] || fail "no ProductCode or UpgradeCode in $msi"
+older_product=$product
+if [ -n "$older" ]; then
+    older_product=$(property "$older" ProductCode)
+    [ -n "$older_product" ] && [ "$older_product" != "$product" ] &&
+        [ "$(property "$older" UpgradeCode)" = "$upgrade" ] ||
+        fail "$older is not an older package of the same program"
+fi
 # The installer's packed form of a GUID: each of the first three groups
 # reversed, then each byte of the last two with its two digits swapped.
 packed() {
@@ -47,7 +60,7 @@ packed() {
 }
 ours_in_registry() {
     WINEPREFIX=$WINEPREFIX wineserver -w
-    grep -i -n -E "vendaro|tatrasoft|$product|$(packed "$product")|$upgrade|$(packed "$upgrade")" \
+    grep -i -n -E "vendaro|tatrasoft|$product|$(packed "$product")|$older_product|$(packed "$older_product")|$upgrade|$(packed "$upgrade")" \
         "$WINEPREFIX"/*.reg || true
 }
 files_of_prefix() { (cd "$WINEPREFIX/drive_c" && find . -mindepth 1 | sort); }
@@ -71,10 +84,24 @@ menu=$profile/AppData/Roaming/Microsoft/Windows/"Start Menu"/Programs
 files_of_prefix >"$WINEPREFIX.before"
 
 # ---- install
+uninstall_key() { echo "HK$1\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{$2}"; }
+if [ -n "$older" ]; then
+    wine msiexec /i "$older" /qn || fail "msiexec /i of the older package ended with status $?"
+    wineserver -w
+    wine reg query "$(uninstall_key LM "$older_product")" >/dev/null 2>&1 ||
+        wine reg query "$(uninstall_key CU "$older_product")" >/dev/null 2>&1 ||
+        fail "the older package made no uninstall entry"
+fi
 start=$(date +%s%N)
 wine msiexec /i "$msi" /qn || fail "msiexec /i ended with status $?"
 wineserver -w
-echo "installed in $(elapsed_ms "$start") ms"
+echo "installed in $(elapsed_ms "$start") ms${older:+, over the older package}"
+if [ -n "$older" ]; then
+    ! wine reg query "$(uninstall_key LM "$older_product")" >/dev/null 2>&1 &&
+        ! wine reg query "$(uninstall_key CU "$older_product")" >/dev/null 2>&1 ||
+        fail "the older package is still installed beside the new one"
+    echo "upgrade: the older package's entry is gone"
+fi
 
 diff <(cd "$folder" && find . -type f | sort) <(cd "$installed" && find . -type f | sort) ||
     fail "the installed files differ from the zip's"
@@ -95,8 +122,8 @@ workdir=$(sed -n 's/^workdir=//p' <<<"$shortcut")
 echo "shortcut: Start menu\\Vendaro 2.lnk -> $target, in $workdir"
 
 entry=""
-for root in HKCU HKLM; do
-    key="$root\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{$product}"
+for root in CU LM; do
+    key=$(uninstall_key "$root" "$product")
     if entry=$(wine reg query "$key" 2>/dev/null | tr -d '\r') && [ -n "$entry" ]; then
         break
     fi
