@@ -137,9 +137,10 @@ value() { sed -n "s/^ *$1 *REG_[A-Z_]* *//p" <<<"$entry"; }
 [ "$(value Publisher)" = Tatrasoft ] || fail "the uninstall entry's publisher is '$(value Publisher)'"
 echo "uninstall entry: $key: Vendaro 2, $version, Tatrasoft"
 
-# ---- the installed program, as the shortcut starts it
-(cd "$profile/Documents" && bash "$here/scenario.sh" --start-only "$pictures" wine "$installed/vendaro2.exe") ||
+# ---- the installed program, with no other DLL folder on the search path
+bash "$here/scenario.sh" --start-only "$pictures" wine "$installed/vendaro2.exe" ||
     fail "the installed program does not show its main window"
+wineserver -k 2>/dev/null || true
 wineserver -w
 
 # ---- uninstall
