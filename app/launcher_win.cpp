@@ -4,7 +4,8 @@
 // found first (.COM comes before .EXE in PATHEXT): it starts vendaro2.exe
 // beside it with the same command line and its own standard handles, waits
 // for it and ends with its exit status. Started from the Start menu or by a
-// double click, vendaro2.exe opens no console, as before.
+// double click, vendaro2.exe opens no console, as before; this program,
+// double-clicked in the folder, closes its console and starts it the same.
 //
 // Plain Win32, no Qt and no C++ runtime DLL: it only starts a process, and it
 // must start even where the folder's DLLs do not.
@@ -81,6 +82,27 @@ int wmain()
     lstrcatW(line, program);
     lstrcatW(line, L"\"");
     lstrcatW(line, arguments);
+
+    // Double-clicked, this program is alone on a console made for it, which
+    // its output goes to: that console goes at once, and vendaro2.exe starts
+    // as from the Start menu. (Started by another program with its output
+    // redirected, it waits as from a console, even on a console of its own.)
+    DWORD attached[2];
+    DWORD mode = 0;
+    const bool doubleClicked = GetConsoleProcessList(attached, 2) == 1 &&
+                               GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode);
+    if (doubleClicked) {
+        FreeConsole();
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process{};
+        if (!CreateProcessW(program, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                            &process))
+            return 2;
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        return 0;
+    }
 
     // The program writes to this console, file or pipe itself: the handles
     // go to it as its standard handles (so they must be inheritable), and
