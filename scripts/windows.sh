@@ -538,10 +538,20 @@ step_msi() {
     rm -f "$msi"
     cp "$root/assets/mainicon.ico" "$build/zip/vendaro2.ico"
     cp "$build/assets/vendaro2.wxs" "$build/zip/vendaro2.wxs"
-    # wixl takes Source paths relative to the folder it runs in.
+    # wixl takes Source paths relative to the folder it runs in. Each folder
+    # of the program is removed at the uninstall by the first component in
+    # it, as Windows Installer wants for folders in the user's profile.
     (cd "$build/zip" && find vendaro2 -type f | LC_ALL=C sort |
         wixl-heat --prefix vendaro2/ --directory-ref INSTALLDIR --component-group Files \
-            --var var.SourceDir --win64 >files.wxs)
+            --var var.SourceDir --win64 >files-heat.wxs)
+    awk 'match($0, /<Directory Id="[^"]*"/) { pending = substr($0, RSTART + 15, RLENGTH - 16) }
+        { print }
+        /<Component / && pending != "" {
+            print "<RemoveFolder Id=\"rm" pending "\" On=\"uninstall\"/>"
+            pending = ""
+        }' "$build/zip/files-heat.wxs" >"$build/zip/files.wxs"
+    [ "$(grep -c '<RemoveFolder ' "$build/zip/files.wxs")" = "$(grep -c '<Directory ' "$build/zip/files.wxs")" ] ||
+        fail "not every folder of the program is removed at the uninstall"
     (cd "$build/zip" && wixl -a x64 -D SourceDir=vendaro2 -D Win64=yes -o "$msi" vendaro2.wxs files.wxs) ||
         fail "wixl"
     log "Built $(basename "$msi") ($(du -h "$msi" | cut -f1)) in $((($(date +%s%N) - t0) / 1000000)) ms"
