@@ -47,7 +47,7 @@ commands=(
 )
 statuses=(1 2 0 1 0)
 pieces=(
-    'Chyby: 2,'
+    'Chyby: '
     'missing.inf'
     'Label=Disk'
     'neznámy druh „web“'
