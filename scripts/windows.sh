@@ -552,15 +552,17 @@ step_msi() {
         }' "$build/zip/files-heat.wxs" >"$build/zip/files.wxs"
     [ "$(grep -c '<RemoveFolder ' "$build/zip/files.wxs")" = "$(grep -c '<Directory ' "$build/zip/files.wxs")" ] ||
         fail "not every folder of the program is removed at the uninstall"
-    (cd "$build/zip" && wixl -a x64 -D SourceDir=vendaro2 -D Win64=yes -o "$msi" vendaro2.wxs files.wxs) ||
-        fail "wixl"
+    local size
+    size=$(du -sk --apparent-size "$stage" | cut -f1)
+    (cd "$build/zip" && wixl -a x64 -D SourceDir=vendaro2 -D Win64=yes -D SizeKB="$size" \
+        -o "$msi" vendaro2.wxs files.wxs) || fail "wixl"
     log "Built $(basename "$msi") ($(du -h "$msi" | cut -f1)) in $((($(date +%s%N) - t0) / 1000000)) ms"
     # The same files as an older version, with a product code of its own, for
     # the test to install first: the package must replace it.
     sed -e 's/Product Id="[^"]*"/Product Id="'"$(cat /proc/sys/kernel/random/uuid)"'"/' \
         -e 's/ Version="[0-9.]*"/ Version="1.0.0"/' "$build/zip/vendaro2.wxs" >"$build/zip/older.wxs"
-    (cd "$build/zip" && wixl -a x64 -D SourceDir=vendaro2 -D Win64=yes -o older.msi older.wxs files.wxs) ||
-        fail "wixl (the older package)"
+    (cd "$build/zip" && wixl -a x64 -D SourceDir=vendaro2 -D Win64=yes -D SizeKB="$size" \
+        -o older.msi older.wxs files.wxs) || fail "wixl (the older package)"
     log "Installing, starting and uninstalling it under Wine (prefix build-windows/wine-msi)"
     WINEPREFIX="$build/wine-msi" bash "$root/tests/windows/msi.sh" "$msi" "$stage" "$version" \
         "$build/pictures/msi" "$build/zip/older.msi" || fail "the installer under Wine"

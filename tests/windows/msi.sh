@@ -135,7 +135,12 @@ value() { sed -n "s/^ *$1 *REG_[A-Z_]* *//p" <<<"$entry"; }
 [ "$(value DisplayVersion)" = "$version" ] ||
     fail "the uninstall entry's version is '$(value DisplayVersion)', not $version"
 [ "$(value Publisher)" = Tatrasoft ] || fail "the uninstall entry's publisher is '$(value Publisher)'"
-echo "uninstall entry: $key: Vendaro 2, $version, Tatrasoft"
+# The size: Windows reckons EstimatedSize itself; Wine leaves it 0 and shows
+# the package's own figure (ARPSIZE, in kB) as Size.
+size=$(($(value EstimatedSize) + 0))
+[ "$size" -gt 0 ] || size=$(value Size)
+[ "${size:-0}" -gt 0 ] || fail "the uninstall entry gives no size"
+echo "uninstall entry: $key: Vendaro 2, $version, Tatrasoft, $size kB"
 
 # ---- the installed program, with no other DLL folder on the search path
 bash "$here/scenario.sh" --start-only "$pictures" wine "$installed/vendaro2.exe" ||
