@@ -454,14 +454,23 @@ QList<QCommandLineOption> programOptions()
 
 QString programHelpText()
 {
-    return QStringLiteral(
+    // A file named like a job is given with its folder, in the system's own
+    // form; more help is where this build has it (no manual page on Windows).
+#ifdef Q_OS_WIN
+    const QString ownFolder = QStringLiteral(".\\check");
+    const QString more = QStringLiteral("README.txt v priečinku programu a Pomoc (F1) v programe");
+#else
+    const QString ownFolder = QStringLiteral("./check");
+    const QString more = QStringLiteral("man vendaro2");
+#endif
+    const QString text = QStringLiteral(
         "Použitie: vendaro2 [súbor]\n"
         "          vendaro2 check CESTA\n"
         "          vendaro2 create [voľby]\n"
         "\n"
         "Vendaro 2 píše súbor autorun.inf, ktorý Windows číta z koreňa CD, DVD alebo\n"
         "USB disku. Bez príkazu otvorí okno programu; zadaný súbor otvorí ako príkaz\n"
-        "Otvoriť. (Súbor s menom check alebo create zadajte ako ./check.)\n"
+        "Otvoriť. (Súbor s menom check alebo create zadajte ako %1.)\n"
         "\n"
         "Príkazy, ktoré bežia bez obrazovky:\n"
         "  check CESTA     Skontroluje autorun.inf (alebo koreňový priečinok média) tak,\n"
@@ -473,7 +482,8 @@ QString programHelpText()
         "                  (vendaro2 create --help).\n"
         "  -v, --version   Zobrazí verziu programu.\n"
         "\n"
-        "Viac: man vendaro2\n");
+        "Viac: %2\n");
+    return text.arg(ownFolder, more);
 }
 
 QString checkHelpText()

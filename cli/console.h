@@ -16,7 +16,9 @@ struct JobStreams {
 };
 
 // The process's own streams: text in UTF-8, or on a Windows console in its
-// own characters; bytes unchanged (no line ends added on Windows).
+// own characters; bytes unchanged (no line ends added on Windows). On Windows
+// the GUI program first joins the console of the process that started it
+// (vendaro2.com).
 JobStreams consoleStreams();
 
 } // namespace vendaro

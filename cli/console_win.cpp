@@ -37,10 +37,30 @@ void print(std::FILE *stream, DWORD handleId, const QString &text)
     put(stream, text.toUtf8());
 }
 
+// A GUI program has no console of its own. Started from vendaro2.com (or
+// from cmd), it joins the console of the process that started it, so that the
+// console handles it was given are its console's and Ctrl+C reaches it. The
+// handles it was given stay: a file or pipe it was started with is kept.
+void joinParentConsole()
+{
+    if (GetConsoleWindow())
+        return;
+    const DWORD ids[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    HANDLE given[3];
+    for (int i = 0; i < 3; ++i)
+        given[i] = GetStdHandle(ids[i]);
+    if (!AttachConsole(ATTACH_PARENT_PROCESS))
+        return;
+    for (int i = 0; i < 3; ++i)
+        if (given[i] && given[i] != INVALID_HANDLE_VALUE)
+            SetStdHandle(ids[i], given[i]);
+}
+
 } // namespace
 
 JobStreams consoleStreams()
 {
+    joinParentConsole();
     return {
         [](QByteArrayView bytes) { put(stdout, bytes); },
         [](const QString &text) { print(stdout, STD_OUTPUT_HANDLE, text); },

@@ -11,11 +11,21 @@
 #   tests      runs the test suites under Wine (offscreen platform)
 #   scenario   starts vendaro2.exe under Wine on Xvfb, opens and saves a file
 #              through the native dialogs, takes a screenshot
-#   zip        packs build-windows/vendaro2-windows-x64.zip and starts the
-#              unpacked copy under Wine
+#   zip        packs build-windows/vendaro2-windows-x64.zip (the program,
+#              vendaro2.com, the DLLs, licenses\ and README.txt) and starts
+#              the unpacked copy under Wine
+#   console    the unpacked zip under Wine's cmd: vendaro2.com is a console
+#              program and vendaro2.exe a GUI one, and "vendaro2 check" and
+#              "vendaro2 create" print before the prompt returns, with their
+#              status
+#   msi        builds build-windows/vendaro2-windows-x64.msi with wixl from
+#              the zip's folder, installs it silently in a Wine prefix of its
+#              own, checks the files, the Start-menu shortcut and the
+#              uninstall entry, starts the installed program, uninstalls it
+#              and checks that nothing of it is left
 #   ci         all the steps, then one closing line "Windows: N passed, N
-#              failed" over the test suites and the build, resources, scenario
-#              and zip checks
+#              failed" over the test suites and the build, resources, scenario,
+#              zip, console and msi checks
 #
 # Each step stops at its first failing command and is reported FAILED. A
 # failed step does not stop the ones after it (except deps and qt, which all
@@ -53,7 +63,7 @@ packages=(
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     wine wine64 libwine-dev
     xvfb xauth xdotool x11-utils openbox imagemagick
-    icoutils zip unzip python3
+    icoutils zip unzip python3 wixl
 )
 
 apt_install() {
@@ -352,6 +362,104 @@ bundle_imports() {
     done
 }
 
+# A text file as Windows' own tools read it: CR LF, UTF-8 with its mark.
+windows_text() {
+    { printf '\xEF\xBB\xBF' && sed 's/\r$//; s/$/\r/' "$1"; } >"$2"
+}
+
+# The version of project() in CMakeLists.txt, as the build wrote it.
+project_version() {
+    sed -n 's/^#define VENDARO_VERSION "\(.*\)"$/\1/p' "$build/generated/version.h"
+}
+
+# "package version (source package version)" of the Debian package that
+# installed a file.
+package_of() {
+    local package
+    package=$(dpkg-query -S "$(realpath "$1")" | head -n1 | cut -d: -f1)
+    dpkg-query -W -f='${Package} ${Version} (source ${source:Package} ${source:Version})' "$package"
+}
+
+# The licences of what the folder ships, in licenses\: the texts come from
+# Debian's packages of the same builds (Qt's source package, the MinGW-w64
+# runtime), and NOTICE.txt says which file covers which DLL and where the
+# source is. A DLL it cannot place fails the step.
+licences() {
+    local stage=$1 dir=$1/licenses qt_upstream qt_short dll name gcc_dll pthread_dll
+    local qt_dlls="" gcc_dlls="" pthread_dlls=""
+    mkdir -p "$dir"
+    qt_upstream=$(qt_version)
+    qt_short=${qt_upstream%%[-+]*}
+    [ "$(dpkg-query -W -f='${Version}' libqt6core6)" = "$qt_upstream" ] ||
+        fail "libqt6core6's copyright is not of qt6-base $qt_upstream"
+    gcc_dll=$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)
+    pthread_dll=$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)
+    grep -q 'GCC RUNTIME LIBRARY EXCEPTION' /usr/share/doc/gcc-mingw-w64-base/copyright ||
+        fail "gcc-mingw-w64-base's copyright lacks the GCC Runtime Library Exception"
+    grep -q 'winpthreads' /usr/share/doc/mingw-w64-x86-64-dev/copyright ||
+        fail "mingw-w64-x86-64-dev's copyright lacks winpthreads"
+    windows_text /usr/share/common-licenses/LGPL-3 "$dir/LGPL-3.0.txt"
+    windows_text /usr/share/common-licenses/GPL-3 "$dir/GPL-3.0.txt"
+    windows_text /usr/share/doc/libqt6core6/copyright "$dir/Qt.txt"
+    windows_text /usr/share/doc/gcc-mingw-w64-base/copyright "$dir/GCC-runtime.txt"
+    windows_text /usr/share/doc/mingw-w64-x86-64-dev/copyright "$dir/mingw-w64.txt"
+    while read -r dll; do
+        name=${dll#"$stage"/}
+        name=${name//\//\\}
+        case ${name,,} in
+        qt6*.dll | platforms\\* | styles\\* | imageformats\\*) qt_dlls+="  $name"$'\n' ;;
+        libstdc++-6.dll | libgcc_s_*.dll) gcc_dlls+="  $name"$'\n' ;;
+        libwinpthread-1.dll) pthread_dlls+="  $name"$'\n' ;;
+        *) fail "no licence known for $name" ;;
+        esac
+    done < <(find "$stage" -iname '*.dll' | sort)
+    [ -n "$qt_dlls" ] && [ -n "$gcc_dlls" ] && [ -n "$pthread_dlls" ] ||
+        fail "the folder lacks the Qt, GCC or winpthreads DLLs that the notice names"
+    cat >"$dir/NOTICE.unix" <<EOF
+Vendaro 2 $(project_version)
+(c) 2026 Tatrasoft. All rights reserved. The program (vendaro2.exe and
+vendaro2.com), its pictures and its texts are the work of Tatrasoft.
+
+The program uses the libraries below, shipped in this folder as they were
+built. Each keeps its own licence; the texts are in this folder.
+
+Qt $qt_short (The Qt Company Ltd. and others), under the GNU Lesser General
+Public License version 3 (LGPL-3.0.txt, which adds to GPL-3.0.txt):
+${qt_dlls}  and translations\\qtbase_sk.qm.
+  Qt's copyright file, with the libraries built into these DLLs (FreeType,
+  HarfBuzz, libpng, zlib, PCRE2, double-conversion, md4c and others) and
+  their licences, is Qt.txt. qjpeg.dll holds libjpeg: this software is
+  based in part on the work of the Independent JPEG Group.
+
+  Source: Debian's source package qt6-base $qt_upstream,
+    https://snapshot.debian.org/package/qt6-base/${qt_upstream//+/%2B}/
+  configured with
+    ${qt_configure_args[*]}
+  and two changes for this build:
+  - src/3rdparty/wintab: the tablet headers pktdef.h and wintab.h, which
+    Debian's source leaves out, from Wine ($(qt_patch_description | sed 's/^wintab from //; s/;.*//')),
+    behind a wintab.h that defines API as WINAPI and
+    DECL_WINELIB_TYPE_AW(type) as __MINGW_TYPEDEF_AW(type);
+  - src/plugins/platforms/windows/qwindowsintegration.cpp: both lines
+    "#if QT_CONFIG(directwrite3)" read
+    "#if QT_CONFIG(directwrite3) && QT_CONFIG(direct2d)".
+  These DLLs may be replaced with another build of Qt $qt_short.
+
+The GCC runtime, under the GNU General Public License version 3
+(GPL-3.0.txt) with the GCC Runtime Library Exception version 3.1 (its text
+is in GCC-runtime.txt):
+${gcc_dlls}  from Debian's $(package_of "$gcc_dll");
+  source: https://snapshot.debian.org/package/gcc-mingw-w64/
+
+winpthreads of MinGW-w64, under the MIT (Expat) licence and the BSD
+licence of its pthread.h (mingw-w64.txt, mingw-w64-libraries/winpthreads):
+${pthread_dlls}  from Debian's $(package_of "$pthread_dll");
+  source: https://snapshot.debian.org/package/mingw-w64/
+EOF
+    windows_text "$dir/NOTICE.unix" "$dir/NOTICE.txt"
+    rm "$dir/NOTICE.unix"
+}
+
 step_zip() {
     local exe=$build/vendaro2.exe prefix stage zip=$build/vendaro2-windows-x64.zip plugin dll
     prefix=$(qt_prefix)
@@ -363,9 +471,11 @@ step_zip() {
     stage=$build/zip/vendaro2
     rm -rf "$build/zip" "$zip"
     mkdir -p "$stage"
-    cp "$exe" "$stage/"
-    x86_64-w64-mingw32-strip "$stage/vendaro2.exe"
+    [ -f "$build/vendaro2.com" ] || fail "no build-windows/vendaro2.com: run the build step first"
+    cp "$exe" "$build/vendaro2.com" "$stage/"
+    x86_64-w64-mingw32-strip "$stage/vendaro2.exe" "$stage/vendaro2.com"
     bundle_imports "$exe"
+    bundle_imports "$build/vendaro2.com"
     # The plug-ins the program loads: the Windows platform, the style that
     # follows the system's visual style, and JPEG for the about box picture.
     for plugin in platforms/qwindows.dll styles/qwindowsvistastyle.dll imageformats/qjpeg.dll; do
@@ -385,6 +495,8 @@ step_zip() {
     local qm
     qm=$(slovak_qm)
     cp "$qm" "$stage/translations/"
+    licences "$stage"
+    windows_text "$root/assets/windows/README.txt" "$stage/README.txt"
     (cd "$build/zip" && zip -q -X -r -9 "$zip" vendaro2)
     log "Packed $(basename "$zip") ($(du -h "$zip" | cut -f1)):"
     (cd "$build/zip" && find vendaro2 -type f | sort | while read -r f; do
@@ -404,12 +516,67 @@ step_zip() {
     rm -rf "$unpacked"
 }
 
+# ---------------------------------------------------------------- console
+step_console() {
+    local stage=$build/zip/vendaro2
+    [ -f "$stage/vendaro2.exe" ] || fail "no build-windows/zip/vendaro2: run the zip step first"
+    log "The commands in Wine's cmd, from the zip's folder"
+    WINEPREFIX="$build/wine" bash "$root/tests/windows/console.sh" "$stage" ||
+        fail "the commands in a console"
+}
+
+# ---------------------------------------------------------------- msi
+# The installer, from the zip's folder: the files are listed by wixl-heat
+# (each in a component of its own, under INSTALLDIR), the rest is
+# assets/windows/vendaro2.wxs.in as the build configured it.
+step_msi() {
+    local stage=$build/zip/vendaro2 msi=$build/vendaro2-windows-x64.msi t0 version
+    [ -f "$stage/vendaro2.exe" ] || fail "no build-windows/zip/vendaro2: run the zip step first"
+    [ -f "$build/assets/vendaro2.wxs" ] || fail "no build-windows/assets/vendaro2.wxs: run the build step first"
+    version=$(project_version)
+    t0=$(date +%s%N)
+    rm -f "$msi"
+    cp "$root/assets/mainicon.ico" "$build/zip/vendaro2.ico"
+    cp "$build/assets/vendaro2.wxs" "$build/zip/vendaro2.wxs"
+    # wixl takes Source paths relative to the folder it runs in. Each folder
+    # of the program is removed at the uninstall by the first component in
+    # it, as Windows Installer wants for folders in the user's profile.
+    (cd "$build/zip" && find vendaro2 -type f | LC_ALL=C sort |
+        wixl-heat --prefix vendaro2/ --directory-ref INSTALLDIR --component-group Files \
+            --var var.SourceDir --win64 >files-heat.wxs)
+    awk 'match($0, /<Directory Id="[^"]*"/) { pending = substr($0, RSTART + 15, RLENGTH - 16) }
+        { print }
+        /<Component / && pending != "" {
+            print "<RemoveFolder Id=\"rm" pending "\" On=\"uninstall\"/>"
+            pending = ""
+        }' "$build/zip/files-heat.wxs" >"$build/zip/files.wxs"
+    [ "$(grep -c '<RemoveFolder ' "$build/zip/files.wxs")" = "$(grep -c '<Directory ' "$build/zip/files.wxs")" ] ||
+        fail "not every folder of the program is removed at the uninstall"
+    local size
+    size=$(du -sk --apparent-size "$stage" | cut -f1)
+    (cd "$build/zip" && wixl -a x64 -D SourceDir=vendaro2 -D Win64=yes -D SizeKB="$size" \
+        -o "$msi" vendaro2.wxs files.wxs) || fail "wixl"
+    log "Built $(basename "$msi") ($(du -h "$msi" | cut -f1)) in $((($(date +%s%N) - t0) / 1000000)) ms"
+    # The same files as an older version, with a product code of its own, for
+    # the test to install first: the package must replace it.
+    sed -e 's/Product Id="[^"]*"/Product Id="'"$(cat /proc/sys/kernel/random/uuid)"'"/' \
+        -e 's/ Version="[0-9.]*"/ Version="1.0.0"/' "$build/zip/vendaro2.wxs" >"$build/zip/older.wxs"
+    (cd "$build/zip" && wixl -a x64 -D SourceDir=vendaro2 -D Win64=yes -D SizeKB="$size" \
+        -o older.msi older.wxs files.wxs) || fail "wixl (the older package)"
+    log "Installing, starting and uninstalling it under Wine (prefix build-windows/wine-msi)"
+    WINEPREFIX="$build/wine-msi" bash "$root/tests/windows/msi.sh" "$msi" "$stage" "$version" \
+        "$build/pictures/msi" "$build/zip/older.msi" || fail "the installer under Wine"
+}
+
 # ---------------------------------------------------------------- main
 # Wine's server and anything left in this build's prefix end with the script.
 stop_wine() {
-    if [ -d "$build/wine" ]; then
-        WINEPREFIX="$build/wine" wineserver -k 2>/dev/null || true
-    fi
+    local prefix
+    for prefix in "$build/wine" "$build/wine-msi"; do
+        if [ -d "$prefix" ]; then
+            WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
+        fi
+    done
 }
 trap stop_wine EXIT
 
@@ -437,7 +604,7 @@ run_step() {
     outcome[$1]=$status
 }
 
-all_steps=(deps qt build resources tests scenario zip)
+all_steps=(deps qt build resources tests scenario zip console msi)
 steps=("$@")
 [ ${#steps[@]} -gt 0 ] || steps=(all)
 for s in "${steps[@]}"; do
@@ -476,7 +643,7 @@ if [ "$ci" = yes ]; then
         echo "not run: the test suites" >&2
         failed=1
     fi
-    for a in build resources scenario zip; do
+    for a in build resources scenario zip console msi; do
         if [ "${outcome[$a]:-}" = 0 ]; then
             passed=$((passed + 1))
         else

@@ -131,6 +131,22 @@ private slots:
             QVERIFY2(!text.contains(QLatin1String(english)), english);
     }
 
+    // The program's help speaks of the system it was built for: the path
+    // form of a file named like a job, and where more help is.
+    void helpUsesThisSystemsForms()
+    {
+        const QString text = QString::fromUtf8(run({"--help"}).out);
+#ifdef Q_OS_WIN
+        QVERIFY(text.contains(QLatin1String("zadajte ako .\\check.")));
+        QVERIFY(text.contains(QStringLiteral("Viac: README.txt v priečinku programu")));
+        QVERIFY(!text.contains(QLatin1String("./")));
+        QVERIFY(!text.contains(QLatin1String("man ")));
+#else
+        QVERIFY(text.contains(QLatin1String("zadajte ako ./check.")));
+        QVERIFY(text.contains(QLatin1String("Viac: man vendaro2\n")));
+#endif
+    }
+
     void createRefusesWithTheFieldNamed_data()
     {
         QTest::addColumn<QStringList>("arguments");
