@@ -431,8 +431,9 @@ ${qt_dlls}  and translations\\qtbase_sk.qm.
   their licences, is Qt.txt. qjpeg.dll holds libjpeg: this software is
   based in part on the work of the Independent JPEG Group.
 
-  Source: Debian's source package qt6-base $qt_upstream,
-    https://snapshot.debian.org/package/qt6-base/${qt_upstream//+/%2B}/
+  Source: Debian's source package qt6-base $qt_upstream, which Debian
+    keeps in its archive of every released version
+    ("apt-get source qt6-base=$qt_upstream" on Debian 12),
   configured with
     ${qt_configure_args[*]}
   and two changes for this build:
@@ -449,12 +450,12 @@ The GCC runtime, under the GNU General Public License version 3
 (GPL-3.0.txt) with the GCC Runtime Library Exception version 3.1 (its text
 is in GCC-runtime.txt):
 ${gcc_dlls}  from Debian's $(package_of "$gcc_dll");
-  source: https://snapshot.debian.org/package/gcc-mingw-w64/
+  source: Debian's source package of that version, in Debian's archive.
 
 winpthreads of MinGW-w64, under the MIT (Expat) licence and the BSD
 licence of its pthread.h (mingw-w64.txt, mingw-w64-libraries/winpthreads):
 ${pthread_dlls}  from Debian's $(package_of "$pthread_dll");
-  source: https://snapshot.debian.org/package/mingw-w64/
+  source: Debian's source package of that version, in Debian's archive.
 EOF
     windows_text "$dir/NOTICE.unix" "$dir/NOTICE.txt"
     rm "$dir/NOTICE.unix"
