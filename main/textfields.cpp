@@ -29,6 +29,18 @@ bool isLineBreak(QChar c)
 
 } // namespace
 
+void CodePageMemo::focusInEvent(QFocusEvent *event)
+{
+    QPlainTextEdit::focusInEvent(event);
+    update();
+}
+
+void CodePageMemo::focusOutEvent(QFocusEvent *event)
+{
+    QPlainTextEdit::focusOutEvent(event);
+    update();
+}
+
 CodePageMemo::CodePageMemo(QWidget *parent) : QPlainTextEdit(parent)
 {
     viewport()->setMouseTracking(true);

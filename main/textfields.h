@@ -33,6 +33,10 @@ protected:
     void dropEvent(QDropEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     void insertFromMimeData(const QMimeData *source) override;
+    // The frame shows the keyboard's focus (kit/look.cpp): drawn again as
+    // the focus comes and goes.
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 };
 
 // Single-line fields: besides the code page, a pasted text keeps only its
