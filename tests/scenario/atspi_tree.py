@@ -36,6 +36,15 @@ ROWS = [
 # Names no window may show (decorative pictures).
 ABSENT = ["Pozadie"]
 
+faults = []
+
+
+def fail(reason):
+    """Ends the run, saying what was found wrong so far and why it stops."""
+    for fault in faults:
+        print("FAULT: " + fault)
+    sys.exit(reason)
+
 
 def walk(node, depth=0, out=None):
     out = [] if out is None else out
@@ -72,7 +81,7 @@ def find_app(pid, deadline):
             except Exception:
                 pass
         time.sleep(0.2)
-    sys.exit("the program does not appear on the accessibility bus")
+    fail("the program does not appear on the accessibility bus")
 
 
 def find_window(app, title, deadline):
@@ -83,7 +92,7 @@ def find_window(app, title, deadline):
                     window.getState().contains(pyatspi.STATE_SHOWING):
                 return window
         time.sleep(0.2)
-    sys.exit(f"no window '{title}' within the time")
+    fail(f"no window '{title}' within the time")
 
 
 def press(nodes, role, name):
@@ -91,11 +100,11 @@ def press(nodes, role, name):
         if r == role and n == name and actions:
             node.queryAction().doAction(0)
             return
-    sys.exit(f"nothing to press: {role} '{name}'")
+    fail(f"nothing to press: {role} '{name}'")
 
 
 def check(title, nodes):
-    faults = []
+    found_faults = []
     for row in ROWS:
         if row[0] != title:
             continue
@@ -104,16 +113,16 @@ def check(title, nodes):
         found = [n for n in nodes if n[1] == role and n[2] == name and
                  (description is None or n[3] == description)]
         if not found:
-            faults.append(f"{title}: no {role} '{name}'" +
+            found_faults.append(f"{title}: no {role} '{name}'" +
                           (f" described '{description}'" if description else ""))
         if role == "link" and found and not any(n[4] for n in found):
-            faults.append(f"{title}: link '{name}' has no action")
+            found_faults.append(f"{title}: link '{name}' has no action")
     for node in nodes:
         if node[2] in ABSENT:
-            faults.append(f"{title}: '{node[2]}' is in the tree")
+            found_faults.append(f"{title}: '{node[2]}' is in the tree")
         if node[1] == "link" and node[2] == "":
-            faults.append(f"{title}: a link without a name")
-    return faults
+            found_faults.append(f"{title}: a link without a name")
+    return found_faults
 
 
 def main():
@@ -121,24 +130,23 @@ def main():
     env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
     env.pop("QT_QPA_PLATFORMTHEME", None)
     child = subprocess.Popen([program], env=env)
-    faults = []
     try:
         deadline = time.time() + 60
         app = find_app(child.pid, deadline)
         print(f"application | {app.name}")
         main_window = find_window(app, "Vendaro2", deadline)
         nodes = walk(main_window)
-        faults += check("Vendaro2", nodes)
+        faults.extend(check("Vendaro2", nodes))
         press(nodes, "push button", "Vytvoriť autorun")
 
         wizard = find_window(app, "Vytvoriť nový autorun", deadline)
         nodes = walk(wizard)
-        faults += check("Vytvoriť nový autorun", nodes)
+        faults.extend(check("Vytvoriť nový autorun", nodes))
         press(nodes, "push button", "Pomoc")
 
         help_window = find_window(app, "Vendaro2  HELP", deadline)
         nodes = walk(help_window)
-        faults += check("Vendaro2  HELP", nodes)
+        faults.extend(check("Vendaro2  HELP", nodes))
         links = [n for n in nodes if n[1] == "link"]
         print(f"links in the help window: {[n[2] for n in links]}")
         if len(links) < 3:
@@ -147,7 +155,7 @@ def main():
 
         about = find_window(app, "O programe", deadline)
         nodes = walk(about)
-        faults += check("O programe", nodes)
+        faults.extend(check("O programe", nodes))
         if not [n for n in nodes if n[1] == "link" and n[4]]:
             faults.append("O programe: no link with an action")
     finally:
