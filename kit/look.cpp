@@ -1,6 +1,5 @@
 #include "kit/look.h"
 
-#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
@@ -283,7 +282,8 @@ public:
     // The focus as Windows shows it once the keyboard has moved it: a dotted
     // frame round a button's text, a tab's or a radio item's, here in the
     // colour of that text, and a text field's frame in the colour of its
-    // text. (The base style's faint blue frames read at about 2:1.)
+    // text (the editor draws its own, main/textfields.cpp). (The base
+    // style's faint blue frames read at about 2:1.)
     void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                        const QWidget *widget) const override
     {
@@ -295,10 +295,7 @@ public:
             return;
         }
         QProxyStyle::drawPrimitive(element, option, painter, widget);
-        const bool field =
-            element == PE_PanelLineEdit ||
-            (element == PE_Frame && qobject_cast<const QAbstractScrollArea *>(widget));
-        if (field && keyboardFocus)
+        if (element == PE_PanelLineEdit && keyboardFocus)
             drawFocusFrame(painter, option->rect, option->palette.color(QPalette::Text), false);
     }
 

@@ -2,6 +2,7 @@
 // under it, on the light palette, a dark one and two high-contrast ones; and
 // the focus indicator of every control that takes the focus. Contrast is
 // measured on the pixels the windows paint.
+#include "support/palettes.h"
 #include "support/program.h"
 
 #include <QCheckBox>
@@ -41,10 +42,12 @@ double contrast(QRgb a, QRgb b)
 
 // The text's contrast inside `area` of the picture: the commonest colour is
 // the ground, the pixel farthest from it the ink.
-double textContrast(const QImage &image, const QRect &area)
+double textContrast(const QImage &image, const QRect &logicalArea)
 {
     QHash<QRgb, int> counts;
-    const QRect inside = area & image.rect();
+    const qreal scale = image.devicePixelRatio();
+    const QRectF area(QPointF(logicalArea.topLeft()) * scale, QSizeF(logicalArea.size()) * scale);
+    const QRect inside = area.toRect() & image.rect();
     for (int y = inside.top(); y <= inside.bottom(); ++y)
         for (int x = inside.left(); x <= inside.right(); ++x)
             ++counts[image.pixel(x, y) | 0xff000000u];
@@ -57,51 +60,6 @@ double textContrast(const QImage &image, const QRect &area)
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
         best = std::max(best, contrast(ground, it.key()));
     return best;
-}
-
-QPalette darkPalette()
-{
-    // GTK's Adwaita-dark as Qt's GTK platform theme passes it on.
-    QPalette p(QColor(53, 53, 53), QColor(53, 53, 53));
-    const QColor text(238, 238, 236);
-    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText,
-                      QPalette::BrightText, QPalette::ToolTipText})
-        p.setColor(role, text);
-    p.setColor(QPalette::Base, QColor(45, 45, 45));
-    p.setColor(QPalette::AlternateBase, QColor(60, 60, 60));
-    p.setColor(QPalette::Highlight, QColor(21, 83, 158));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::Link, QColor(53, 132, 228));
-    p.setColor(QPalette::ToolTipBase, QColor(30, 30, 30));
-    p.setColor(QPalette::PlaceholderText, QColor(145, 145, 144));
-    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(145, 145, 144));
-    p.setColor(QPalette::Disabled, QPalette::Text, QColor(145, 145, 144));
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(145, 145, 144));
-    return p;
-}
-
-QPalette highContrast(const QColor &ground, const QColor &ink, const QColor &highlight,
-                      const QColor &highlightedText)
-{
-    QPalette p(ink, ground, ground, ink, ink, ink, ink, ground, ground);
-    p.setColor(QPalette::Highlight, highlight);
-    p.setColor(QPalette::HighlightedText, highlightedText);
-    p.setColor(QPalette::Link, highlight);
-    p.setColor(QPalette::ToolTipBase, ground);
-    p.setColor(QPalette::ToolTipText, ink);
-    p.setColor(QPalette::PlaceholderText, ink);
-    return p;
-}
-
-QPalette paletteNamed(const QString &name)
-{
-    if (name == QLatin1String("dark"))
-        return darkPalette();
-    if (name == QLatin1String("white on black"))
-        return highContrast(Qt::black, Qt::white, QColor(26, 235, 255), Qt::black);
-    if (name == QLatin1String("black on white"))
-        return highContrast(Qt::white, Qt::black, QColor(55, 0, 110), Qt::white);
-    return QApplication::style()->standardPalette();
 }
 
 struct Text {
@@ -192,6 +150,11 @@ void eachWindowPicture(const std::function<void(const QString &, QWidget *, cons
 
 const char *const Palettes[] = {"light", "dark", "white on black", "black on white"};
 
+QString scaleNote()
+{
+    return QStringLiteral("%1 %").arg(qRound(qApp->devicePixelRatio() * 100));
+}
+
 } // namespace
 
 class TestReadability : public QObject
@@ -237,8 +200,8 @@ private Q_SLOTS:
             }
         });
         for (auto it = lowest.cbegin(); it != lowest.cend(); ++it)
-            qInfo("%s, %s: lowest text contrast %.1f:1", qPrintable(palette), qPrintable(it.key()),
-                  it.value());
+            qInfo("%s, %s, %s: lowest text contrast %.1f:1", qPrintable(scaleNote()),
+                  qPrintable(palette), qPrintable(it.key()), it.value());
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
     }
 
@@ -266,35 +229,40 @@ private Q_SLOTS:
         top->show();
         QVERIFY(waitActive(top));
         QStringList faults, seen;
-        QWidget *first = nullptr;
-        for (int step = 0; step < 30; ++step) {
-            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : top,
-                            Qt::Key_Tab);
-            QWidget *focused = QApplication::focusWidget();
-            QVERIFY(focused);
-            if (focused == first)
-                break;
-            if (!first)
-                first = focused;
-            const QRect area = inWindow(focused, focused->rect().adjusted(-3, -3, 3, 3));
-            const QImage with = top->grab(area).toImage();
-            focused->clearFocus();
-            const QImage without = top->grab(area).toImage();
-            focused->setFocus(Qt::TabFocusReason);
-            if (qEnvironmentVariableIsSet("READABILITY_DUMP")) {
-                with.save(QStringLiteral("/tmp/i27/%1-%2-with.png")
-                              .arg(palette, window + focused->objectName()));
-                without.save(QStringLiteral("/tmp/i27/%1-%2-without.png")
-                                 .arg(palette, window + focused->objectName()));
+        auto *pages = top->findChild<QTabWidget *>(QStringLiteral("PageControl1"));
+        for (int page = 0; page < (pages ? pages->count() : 1); ++page) {
+            if (pages) {
+                pages->setCurrentIndex(page);
+                pages->tabBar()->setFocus(Qt::TabFocusReason);
             }
-            int strong = 0;
-            for (int y = 0; y < with.height(); ++y)
-                for (int x = 0; x < with.width(); ++x)
-                    strong += contrast(with.pixel(x, y), without.pixel(x, y)) >= 3.0;
-            const int needed = 2 * std::min(focused->width(), focused->height());
-            seen << QStringLiteral("%1 %2/%3").arg(focused->objectName()).arg(strong).arg(needed);
-            if (strong < needed)
-                faults << focused->objectName();
+            QWidget *first = nullptr;
+            for (int step = 0; step < 30; ++step) {
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : top,
+                                Qt::Key_Tab);
+                QWidget *focused = QApplication::focusWidget();
+                QVERIFY(focused);
+                if (focused == first)
+                    break;
+                if (!first)
+                    first = focused;
+                const QRect area = inWindow(focused, focused->rect().adjusted(-3, -3, 3, 3));
+                const QImage with = top->grab(area).toImage();
+                focused->clearFocus();
+                const QImage without = top->grab(area).toImage();
+                focused->setFocus(Qt::TabFocusReason);
+                int strong = 0;
+                for (int y = 0; y < with.height(); ++y)
+                    for (int x = 0; x < with.width(); ++x)
+                        strong += contrast(with.pixel(x, y), without.pixel(x, y)) >= 3.0;
+                const int needed = 2 * std::min(focused->width(), focused->height());
+                if (page == 0 || focused != pages->tabBar())
+                    seen << QStringLiteral("%1 %2/%3")
+                                .arg(focused->objectName())
+                                .arg(strong)
+                                .arg(needed);
+                if (strong < needed && !faults.contains(focused->objectName()))
+                    faults << focused->objectName();
+            }
         }
         qInfo("%s", qPrintable(seen.join(QStringLiteral(", "))));
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("weak or no focus indicator: ") +
