@@ -40,6 +40,12 @@ const char *const WineFontFolders[] = {
 // its line. The other sizes take the substitutes below.
 constexpr int EditorPixelSize = 13;
 QString g_editorFace;
+// Wine's Courier has its pixels for 13-pixel lines only: at a larger scale
+// its letters stay that small in larger cells. There the editor takes DejaVu
+// Sans Mono, which of the monospace faces at hand alone has every letter of
+// the code page with every mark inside its line at 125 to 200 % (its cell
+// 7.8 pixels at 100 %, its line 15).
+constexpr char ScaledEditorFace[] = "DejaVu Sans Mono";
 
 // Tahoma Bold is about a fifth wider than the regular face at the sizes of
 // captions (hinting rounds each letter up) and about an eighth at the sizes
@@ -100,7 +106,8 @@ QFont windowFont(QFont font)
                                                           : SyntheticBoldStretch);
     if (!g_editorFace.isEmpty() && font.pixelSize() == EditorPixelSize &&
         font.family().compare(QStringLiteral("Lucida Console"), Qt::CaseInsensitive) == 0)
-        font.setFamily(g_editorFace);
+        font.setFamily(qGuiApp->devicePixelRatio() == 1.0 ? g_editorFace
+                                                          : QString::fromLatin1(ScaledEditorFace));
     return font;
 }
 
