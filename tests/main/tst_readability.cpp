@@ -205,6 +205,25 @@ private Q_SLOTS:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
     }
 
+    // Every window fits the smallest common screen, 1366 x 768 at 125 %
+    // (1093 x 614 logical pixels), with room for a title bar of 30 pixels;
+    // its size in logical pixels is the same at every scale.
+    void everyWindowFitsTheSmallestScreen()
+    {
+        initProgram();
+        for (QWidget *window : {static_cast<QWidget *>(Form1), static_cast<QWidget *>(Form2),
+                                static_cast<QWidget *>(Form3), static_cast<QWidget *>(Form4)}) {
+            window->show();
+            const QSize size = window->frameGeometry().size();
+            qInfo("%s at %s: %d x %d logical, %d x %d device pixels",
+                  qPrintable(window->objectName()), qPrintable(scaleNote()), size.width(),
+                  size.height(), qRound(size.width() * window->devicePixelRatioF()),
+                  qRound(size.height() * window->devicePixelRatioF()));
+            QVERIFY(size.width() <= 1093 && size.height() + 30 <= 614);
+            window->hide();
+        }
+    }
+
     // The control that takes the focus by Tab shows it: enough of its
     // pixels change by 3:1 or more.
     void focusIndicatorStandsOut_data()
