@@ -231,7 +231,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("palette");
         QTest::addColumn<QString>("window");
         for (const char *palette : Palettes)
-            for (const char *window : {"Form1", "Form2", "Form3", "Form4"})
+            for (const char *window : {"Form1 start", "Form1", "Form2", "Form3", "Form4"})
                 QTest::addRow("%s, %s", palette, window) << palette << window;
     }
     void focusIndicatorStandsOut()
@@ -240,8 +240,8 @@ private Q_SLOTS:
         QFETCH(QString, window);
         QApplication::setPalette(paletteNamed(palette));
         initProgram();
-        QWidget *top = programWindow(window);
-        if (top == Form1)
+        QWidget *top = programWindow(window.section(u' ', 0, 0));
+        if (top == Form1 && !window.endsWith(QLatin1String("start")))
             Form1->setView(MainView::EditingView);
         if (top == Form4)
             Form4->PageControl1->setCurrentIndex(0);
