@@ -3,6 +3,7 @@
 #include "cli/commandline.h"
 #include "help/about.h"
 #include "help/help.h"
+#include "kit/accessibility.h"
 #include "kit/commands.h"
 #include "kit/language.h"
 #include "kit/look.h"
@@ -35,6 +36,7 @@ namespace
 void prepareApplication()
 {
     QApplication::setStyle(newProgramStyle());
+    installAccessibility();
     // A failed file command says what the document's file layer wrote.
     setFailureText([](const std::exception &failure) {
         const auto *file = dynamic_cast<const FileError *>(&failure);

@@ -2,6 +2,7 @@
 
 #include "help/openweb.h"
 #include "help/weblinks.h"
+#include "kit/accessibility.h"
 #include "kit/clicklabel.h"
 #include "kit/commands.h"
 #include "kit/look.h"
@@ -30,11 +31,20 @@ TForm3::TForm3(QWidget *parent) : QWidget(parent)
     Button1->setAccessibleName(Button1->text());
     connectCommand(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
     connectCommand(Label3, &ClickLabel::clicked, this, &TForm3::Label3Click);
+    // The address is a link, the box's second tab stop.
+    Label3->setLink(true);
+    markAsDialog(this);
 
     prepareWindow(this);
     const QList<QLabel *> labels = {Label1, Label2, Label3, Label4, Label5, Label6, Label7};
-    for (QLabel *label : labels)
-        label->setAccessibleName(label->text());
+    // The labels stand on the white picture: their text stays dark whatever
+    // the desktop's text colour.
+    for (QLabel *label : labels) {
+        label->setAccessibleName(label->text().trimmed());
+        QPalette dark = label->palette();
+        dark.setColor(QPalette::WindowText, Qt::black);
+        label->setPalette(dark);
+    }
     finishAtFirstDisplay(this, labels);
 }
 

@@ -1,9 +1,18 @@
 #include "kit/clicklabel.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 
 namespace vendaro
 {
+
+void ClickLabel::setLink(bool link)
+{
+    m_link = link;
+    setFocusPolicy(link ? Qt::StrongFocus : Qt::NoFocus);
+    update();
+}
 
 void ClickLabel::mousePressEvent(QMouseEvent *event)
 {
@@ -25,6 +34,32 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent *event)
         return;
     if (rect().contains(event->position().toPoint()))
         Q_EMIT clicked();
+}
+
+void ClickLabel::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if (m_link && event->modifiers() == Qt::NoModifier &&
+        (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+        event->accept();
+        if (!event->isAutoRepeat())
+            Q_EMIT clicked();
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+// Windows' dotted focus frame, here in the text's own colour, which reads on
+// the label's background as the text does.
+void ClickLabel::paintEvent(QPaintEvent *event)
+{
+    QLabel::paintEvent(event);
+    if (!m_link || !hasFocus())
+        return;
+    QPainter painter(this);
+    QPen pen(palette().color(foregroundRole()), 1, Qt::DotLine);
+    painter.setPen(pen);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 } // namespace vendaro

@@ -9,11 +9,18 @@ namespace vendaro
 // Emits clicked() when the left button is pressed and released over it. The
 // second press of a double-click is no new press, so a double-click is one
 // click.
+//
+// A link (setLink) is also a tab stop: Enter and Space click it, and while
+// it has the focus a dotted frame in its text colour is drawn round it.
+// Screen readers see a link, or else a button (kit/accessibility.cpp).
 class ClickLabel : public QLabel
 {
     Q_OBJECT
 public:
     using QLabel::QLabel;
+
+    void setLink(bool link);
+    bool isLink() const { return m_link; }
 
 Q_SIGNALS:
     void clicked();
@@ -22,9 +29,12 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     bool m_pressed = false;
+    bool m_link = false;
 };
 
 } // namespace vendaro

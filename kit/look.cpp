@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QIconEngine>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -39,6 +40,12 @@ const char *const WineFontFolders[] = {
 // its line. The other sizes take the substitutes below.
 constexpr int EditorPixelSize = 13;
 QString g_editorFace;
+// Wine's Courier has its pixels for 13-pixel lines only: at a larger scale
+// its letters stay that small in larger cells. There the editor takes DejaVu
+// Sans Mono, which of the monospace faces at hand alone has every letter of
+// the code page with every mark inside its line at 125 to 200 % (its cell
+// 7.8 pixels at 100 %, its line 15).
+constexpr char ScaledEditorFace[] = "DejaVu Sans Mono";
 
 // Tahoma Bold is about a fifth wider than the regular face at the sizes of
 // captions (hinting rounds each letter up) and about an eighth at the sizes
@@ -99,7 +106,8 @@ QFont windowFont(QFont font)
                                                           : SyntheticBoldStretch);
     if (!g_editorFace.isEmpty() && font.pixelSize() == EditorPixelSize &&
         font.family().compare(QStringLiteral("Lucida Console"), Qt::CaseInsensitive) == 0)
-        font.setFamily(g_editorFace);
+        font.setFamily(qGuiApp->devicePixelRatio() == 1.0 ? g_editorFace
+                                                          : QString::fromLatin1(ScaledEditorFace));
     return font;
 }
 
@@ -118,6 +126,19 @@ void prepareWindow(QWidget *window)
             button->setDefault(false);
         }
     }
+}
+
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 void fitLabelToText(QLabel *label)
@@ -265,6 +286,43 @@ public:
         return QProxyStyle::subElementRect(element, option, widget);
     }
 
+    // The focus as Windows shows it once the keyboard has moved it: a dotted
+    // frame round a button's text, a tab's or a radio item's, here in the
+    // colour of that text, and a text field's frame in the colour of its
+    // text (the editor draws its own, main/textfields.cpp). (The base
+    // style's faint blue frames read at about 2:1.)
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        const bool keyboardFocus =
+            (option->state & State_HasFocus) && (option->state & State_KeyboardFocusChange);
+        if (element == PE_FrameFocusRect) {
+            if (option->state & State_KeyboardFocusChange)
+                drawFocusFrame(painter, option->rect, focusColour(option, widget), true);
+            return;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        if (element == PE_PanelLineEdit && keyboardFocus)
+            drawFocusFrame(painter, option->rect, option->palette.color(QPalette::Text), false);
+    }
+
+    // The base style draws no focus frame on push buttons and tabs.
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        const bool keyboardFocus =
+            (option->state & State_HasFocus) && (option->state & State_KeyboardFocusChange);
+        if (!keyboardFocus)
+            return;
+        if (element == CE_PushButton)
+            drawFocusFrame(painter, subElementRect(SE_PushButtonFocusRect, option, widget),
+                           option->palette.color(QPalette::ButtonText), true);
+        else if (element == CE_TabBarTabLabel)
+            drawFocusFrame(painter, option->rect.adjusted(3, 3, -3, -2),
+                           option->palette.color(QPalette::WindowText), true);
+    }
+
     QIcon standardIcon(StandardPixmap which, const QStyleOption *option,
                        const QWidget *widget) const override
     {
@@ -274,6 +332,26 @@ public:
     }
 
 private:
+    static QColor focusColour(const QStyleOption *option, const QWidget *widget)
+    {
+        if (widget)
+            return widget->palette().color(widget->foregroundRole());
+        return option->palette.color(QPalette::WindowText);
+    }
+    static void drawFocusFrame(QPainter *painter, const QRect &rect, const QColor &colour,
+                               bool dotted)
+    {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        QPen pen(colour, 1);
+        if (dotted)
+            pen.setDashPattern({1, 1});
+        painter->setPen(pen);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(rect.adjusted(0, 0, -1, -1));
+        painter->restore();
+    }
+
     static constexpr int CaptionLeft = 8; // where the caption starts
     static constexpr int CaptionGap = 2;  // the frame's line stops short of it
     static constexpr int PageSide = 4;    // a page's distance from the sides

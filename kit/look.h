@@ -2,6 +2,7 @@
 // from its form for display (fonts, buttons, fields, label sizes).
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QWidget>
 
@@ -31,6 +32,9 @@ QStyle *newProgramStyle();
 // pixel heights they have at 96 dots per inch, and Enter and Space press the
 // focused push button (no button is a default or cancel button).
 void prepareWindow(QWidget *window);
+
+// The contrast of two colours as WCAG reckons it, from 1 to 21.
+double contrastRatio(const QColor &a, const QColor &b);
 
 // Makes a label one line as large as its text, with its baseline where
 // Windows draws it (for Tahoma one em below the label's top), or else with

@@ -1,5 +1,6 @@
 #include "main/main.h"
 
+#include "kit/accessibility.h"
 #include "kit/clicklabel.h"
 #include "kit/commands.h"
 #include "kit/filedialogs.h"
@@ -66,15 +67,23 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
                 action->setObjectName(QStringLiteral("N%1").arg(++separator));
     nameMakerSiteMenu();
 
+    // The window's and the editor's own colours, and on them their own dark
+    // text: the desktop's text colour may be a light one (dark or
+    // high-contrast palettes). The menu bar draws on the window's colour.
     QPalette windowPalette = palette();
     windowPalette.setColor(QPalette::Window, QColor(184, 216, 224));
+    windowPalette.setColor(QPalette::WindowText, Qt::black);
     setPalette(windowPalette);
+    QPalette menuPalette = MainMenu1->palette();
+    menuPalette.setColor(QPalette::ButtonText, Qt::black);
+    MainMenu1->setPalette(menuPalette);
     QPalette memoPalette = Memo1->palette();
     memoPalette.setColor(QPalette::Base, QColor(119, 173, 195));
+    memoPalette.setColor(QPalette::Text, Qt::black);
     Memo1->setPalette(memoPalette);
     Memo1->setFrameShape(QFrame::StyledPanel);
     Memo1->setAccessibleName(QStringLiteral("Text súboru autorun.inf"));
-    Image1->setAccessibleName(QStringLiteral("Pozadie"));
+    markAsDecorative(Image1);
     ToolBar1->setAccessibleName(QStringLiteral("Panel úprav"));
 
     // Tool bar pictures: one strip of six 16 x 16 images. The buttons show

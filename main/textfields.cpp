@@ -1,5 +1,7 @@
 #include "main/textfields.h"
 
+#include <QPainter>
+
 #include "kit/commands.h"
 #include "main/codepage.h"
 #include "main/documentfile.h"
@@ -28,6 +30,28 @@ bool isLineBreak(QChar c)
 }
 
 } // namespace
+
+void CodePageMemo::paintEvent(QPaintEvent *event)
+{
+    QPlainTextEdit::paintEvent(event);
+    if (!hasFocus() || !window()->testAttribute(Qt::WA_KeyboardFocusChange))
+        return;
+    QPainter painter(viewport());
+    painter.setPen(QPen(palette().color(QPalette::Text), 1));
+    painter.drawRect(viewport()->rect().adjusted(0, 0, -1, -1));
+}
+
+void CodePageMemo::focusInEvent(QFocusEvent *event)
+{
+    QPlainTextEdit::focusInEvent(event);
+    viewport()->update();
+}
+
+void CodePageMemo::focusOutEvent(QFocusEvent *event)
+{
+    QPlainTextEdit::focusOutEvent(event);
+    viewport()->update();
+}
 
 CodePageMemo::CodePageMemo(QWidget *parent) : QPlainTextEdit(parent)
 {

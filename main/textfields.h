@@ -33,6 +33,12 @@ protected:
     void dropEvent(QDropEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     void insertFromMimeData(const QMimeData *source) override;
+    // Once the keyboard has moved the focus here, a frame in the text's
+    // colour just inside the text area shows it (the editor's own frame is
+    // lost under the text area at some scales).
+    void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 };
 
 // Single-line fields: besides the code page, a pasted text keeps only its

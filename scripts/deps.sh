@@ -13,6 +13,7 @@ packages=(
     libxcb1-dev
     xfwm4 metacity dbus qt6-gtk-platformtheme
     weston xwayland qt6-wayland
+    at-spi2-core python3-pyatspi
 )
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include "help/help.h"
 #include "help/weblinks.h"
+#include "kit/accessibility.h"
 #include "kit/clicklabel.h"
 #include "kit/commands.h"
 #include "kit/look.h"
@@ -14,6 +15,7 @@
 #include <QBitmap>
 #include <QKeyEvent>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QTabBar>
 #include <QTextCursor>
 
@@ -56,6 +58,9 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent)
     }
     Image2->setPixmap(question);
     connectCommand(Image2, &ClickLabel::clicked, this, &TForm2::Image2Click);
+    // F1 asks the question mark's question from the keyboard.
+    connectCommand(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this,
+                   &TForm2::Image2Click);
 
     Label12->setText(QStringLiteral("napr. mojprogram.exe / ") + ExampleWebAddress +
                      QStringLiteral(" / mojasprava"));
@@ -67,8 +72,19 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent)
     Label9->setBuddy(Edit5);
     Label10->setBuddy(RadioGroup2);
     Edit6->setAccessibleName(QStringLiteral("Cieľ akcie položky"));
-    Image1->setAccessibleName(QStringLiteral("Pozadie"));
+    // The hint beside or under a field describes it.
+    const std::pair<QLabel *, QLineEdit *> hints[] = {{Label13, Edit1}, {Label4, Edit2},
+                                                      {Label6, Edit3},  {Label7, Edit4},
+                                                      {Label11, Edit5}, {Label12, Edit6}};
+    for (const auto &[hint, field] : hints)
+        field->setAccessibleDescription(hint->text());
+    markAsDialog(this);
+    markAsDecorative(Image1);
     Image2->setAccessibleName(QStringLiteral("Pomoc"));
+    // The three ">>" go on, the last one finishes.
+    for (QPushButton *next : {Button1, Button2, Button3})
+        next->setAccessibleName(QStringLiteral("Ďalej"));
+    Button4->setAccessibleName(QStringLiteral("Dokončiť"));
     PageControl1->setAccessibleName(QStringLiteral("Kroky sprievodcu"));
     for (int i = 0; i < PageControl1->count(); ++i)
         PageControl1->widget(i)->setAccessibleName(PageControl1->tabText(i));
@@ -79,9 +95,11 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent)
     });
 
     for (QGroupBox *group : {RadioGroup1, RadioGroup2}) {
-        for (QRadioButton *item : radioItems(group))
+        for (QRadioButton *item : radioItems(group)) {
             connect(item, &QRadioButton::toggled, this,
                     [this, group] { updateRadioTabStops(group); });
+            item->installEventFilter(this);
+        }
         updateRadioTabStops(group);
     }
 
@@ -134,12 +152,15 @@ void TForm2::setItemIndex(QGroupBox *group, int index)
     }
 }
 
-// A radio item is a tab stop only while it is the chosen one, so a group
-// with no choice is skipped by Tab.
+// A radio item is a tab stop while it is the chosen one; a group with no
+// choice takes the tab stop at its first item, as on Windows, so that Tab
+// reaches every group.
 void TForm2::updateRadioTabStops(QGroupBox *group)
 {
-    for (QRadioButton *item : radioItems(group))
-        item->setFocusPolicy(item->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+    const auto items = radioItems(group);
+    const int chosen = std::max(itemIndex(group), 0);
+    for (int i = 0; i < items.size(); ++i)
+        items[i]->setFocusPolicy(i == chosen ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 WizardAnswers TForm2::answers() const
@@ -173,8 +194,7 @@ void TForm2::Button1Click()
         first = CheckBox1;
         break;
     default: {
-        const int chosen = itemIndex(RadioGroup1);
-        first = chosen >= 0 ? static_cast<QWidget *>(radioItems(RadioGroup1)[chosen]) : Button1;
+        first = radioItems(RadioGroup1).value(std::max(itemIndex(RadioGroup1), 0));
         break;
     }
     }
@@ -201,6 +221,7 @@ void TForm2::TabSheet2Show()
     }
     Label2->adjustSize();
     Label13->adjustSize();
+    Edit1->setAccessibleDescription(Label13->text());
 }
 
 void TForm2::Button4Click()
@@ -223,6 +244,24 @@ void TForm2::Image2Click()
 
 bool TForm2::eventFilter(QObject *watched, QEvent *event)
 {
+    // In a radio group Down and Right choose the next item, Up and Left the
+    // one before, round the group, also when none was chosen, as on Windows.
+    // (Qt goes by the items' places on the screen, so Right does nothing in a
+    // column, and it chooses only once an item is chosen.)
+    if (event->type() == QEvent::KeyPress) {
+        auto *item = qobject_cast<QRadioButton *>(watched);
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool forward = key->key() == Qt::Key_Down || key->key() == Qt::Key_Right;
+        const bool back = key->key() == Qt::Key_Up || key->key() == Qt::Key_Left;
+        if (item && (forward || back) && !(key->modifiers() & ~Qt::KeypadModifier)) {
+            const auto items = radioItems(static_cast<QGroupBox *>(item->parentWidget()));
+            const int count = int(items.size());
+            QRadioButton *next = items[(items.indexOf(item) + (forward ? 1 : count - 1)) % count];
+            next->setChecked(true);
+            next->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
     if (watched == PageControl1 && event->type() == QEvent::KeyPress) {
         // Ctrl+Tab and Ctrl+Shift+Tab go round the pages in both directions.
         auto *key = static_cast<QKeyEvent *>(event);

@@ -132,6 +132,58 @@ private Q_SLOTS:
         QCOMPARE(web.starts[0].commandLine, "cmd.exe /c \"start " + address + '"');
     }
 
+    // A link is reached by Tab from the control that has the focus at the
+    // window's display, and Enter or Space follows it.
+    void linksAreTabStopsThatEnterAndSpaceFollow_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("address");
+        for (const auto &[key, name] : {std::pair{Qt::Key_Return, "Enter"},
+                                        std::pair{Qt::Key_Enter, "Enter of the number pad"},
+                                        std::pair{Qt::Key_Space, "Space"}}) {
+            QTest::addRow("help: maker's site, %s", name)
+                << "Label33" << int(key) << MakerSiteAddress;
+            QTest::addRow("help: program page, %s", name)
+                << "Label31" << int(key) << ProgramPageAddress;
+            QTest::addRow("about: program page, %s", name)
+                << "about Label3" << int(key) << ProgramPageAddress;
+        }
+    }
+    void linksAreTabStopsThatEnterAndSpaceFollow()
+    {
+        QFETCH(QString, link);
+        QFETCH(int, key);
+        QFETCH(QString, address);
+        WebStarts web;
+        const auto tabTo = [](QWidget *target) {
+            for (int i = 0; i < 12 && QApplication::focusWidget() != target; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            return QApplication::focusWidget() == target;
+        };
+        bool reached = false;
+        if (link.startsWith(QLatin1String("about"))) {
+            runAboutBox(false, [&] {
+                reached = tabTo(Form3->Label3);
+                if (reached)
+                    QTest::keyClick(Form3->Label3, Qt::Key(key));
+                // Escape still leaves the box open.
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                QVERIFY(Form3->isVisible());
+            });
+        } else {
+            Form4->showAtPage(0);
+            QVERIFY(waitActive(Form4));
+            QWidget *label = Form4->findChild<QLabel *>(link);
+            reached = tabTo(label);
+            if (reached)
+                QTest::keyClick(label, Qt::Key(key));
+        }
+        QVERIFY2(reached, "Tab does not reach the link");
+        QCOMPARE(web.starts.size(), 1);
+        QCOMPARE(web.starts[0].address, address);
+    }
+
     void labelsShowTheAddressesAndCredits()
     {
         const QUrl programPage(ProgramPageAddress);

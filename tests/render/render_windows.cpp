@@ -1,10 +1,13 @@
 // Renders every window of the program, every page of the tabbed ones, the
 // open dialog and the editor's context menu to PNG files in the folder given
-// on the command line (default: current one).
+// on the command line (default: current one), on the palette named second
+// (light, dark, "white on black", "black on white"; default: the style's
+// own), at the scale QT_SCALE_FACTOR gives.
 #include "app/startup.h"
 #include "help/about.h"
 #include "help/help.h"
 #include "main/main.h"
+#include "support/palettes.h"
 #include "wizard/Unit2.h"
 
 #include <QDir>
@@ -50,6 +53,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     QDir().mkpath(folder);
+    if (argc > 2)
+        QApplication::setPalette(testing::paletteNamed(QString::fromLocal8Bit(argv[2])));
 
     vendaro::startProgram();
     // The main window as it first appears: shown by the start.

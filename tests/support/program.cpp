@@ -77,6 +77,9 @@ QStringList controlsWithoutAccessibleName(QWidget *window)
         if (!reached)
             continue; // a frame that only holds controls
         QAccessibleInterface *face = QAccessible::queryAccessibleInterface(w);
+        QAccessibleInterface *above = face ? face->parent() : nullptr;
+        if (above && above->indexOfChild(face) < 0)
+            continue; // a picture that only decorates, left out of the tree
         if (!face || face->text(QAccessible::Name).trimmed().isEmpty())
             faults << name + QStringLiteral(" (") +
                           QString::fromLatin1(w->metaObject()->className()) + u')';

@@ -236,38 +236,80 @@ private Q_SLOTS:
         QCOMPARE(seen, QStringList({"Edit1", "Edit2", "CheckBox1"}));
     }
 
-    void tabSkipsARadioGroupWithoutChoice()
+    // A group with no choice takes the tab stop at its first item; one with
+    // a choice at the chosen item.
+    void tabReachesEveryRadioGroup()
     {
         QStringList order;
         runWizard(
             [&] {
-                Form2->PageControl1->setCurrentIndex(3);
-                Form2->CheckBox1->setFocus();
-                for (int i = 0; i < 3; ++i) {
+                const auto tab = [&] {
                     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
                     order << QApplication::focusWidget()->objectName();
-                }
+                };
+                Form2->PageControl1->tabBar()->setFocus();
+                tab();
+                tab();
+                Form2->PageControl1->setCurrentIndex(3);
+                Form2->CheckBox1->setFocus();
+                for (int i = 0; i < 4; ++i)
+                    tab();
                 item(Form2->RadioGroup2, 1)->setChecked(true);
                 Form2->Edit5->setFocus();
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-                order << QApplication::focusWidget()->objectName();
+                tab();
             },
             false);
-        QCOMPARE(order, QStringList({"Edit5", "Edit6", "Button4", "RadioGroup2Item1"}));
+        QCOMPARE(order, QStringList({"RadioGroup1Item0", "Button1", "Edit5", "RadioGroup2Item0",
+                                     "Edit6", "Button4", "RadioGroup2Item1"}));
     }
 
+    // The arrow keys choose, with or without a choice before.
+    void arrowKeysChooseWithinARadioGroup_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("after");
+        QTest::newRow("first chosen, Down") << 0 << int(Qt::Key_Down) << 1;
+        QTest::newRow("nothing chosen, Down") << -1 << int(Qt::Key_Down) << 1;
+        QTest::newRow("nothing chosen, Right") << -1 << int(Qt::Key_Right) << 1;
+        QTest::newRow("nothing chosen, Up, round to the last") << -1 << int(Qt::Key_Up) << 2;
+        QTest::newRow("last chosen, Down, round to the first") << 2 << int(Qt::Key_Down) << 0;
+        QTest::newRow("second chosen, Left") << 1 << int(Qt::Key_Left) << 0;
+    }
     void arrowKeysChooseWithinARadioGroup()
     {
-        int chosen = -1;
+        QFETCH(int, before);
+        QFETCH(int, key);
+        QFETCH(int, after);
+        int chosen = -2;
         runWizard(
             [&] {
-                item(Form2->RadioGroup1, 0)->setChecked(true);
-                item(Form2->RadioGroup1, 0)->setFocus();
-                QTest::keyClick(item(Form2->RadioGroup1, 0), Qt::Key_Down);
+                TForm2::setItemIndex(Form2->RadioGroup1, before);
+                Form2->PageControl1->tabBar()->setFocus();
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
                 chosen = TForm2::itemIndex(Form2->RadioGroup1);
             },
             false);
-        QCOMPARE(chosen, 1);
+        QCOMPARE(chosen, after);
+    }
+
+    void f1AsksTheQuestionMark()
+    {
+        int page = -1;
+        bool shown = false;
+        runWizard(
+            [&] {
+                Form2->PageControl1->setCurrentIndex(2);
+                Form2->Edit3->setFocus();
+                QTest::keyClick(Form2->Edit3, Qt::Key_F1);
+                shown = Form4->isVisible();
+                page = Form4->PageControl1->currentIndex();
+                Form4->hide();
+            },
+            false);
+        QVERIFY(shown);
+        QCOMPARE(page, 2);
     }
 
     void pageTwoHintsFollowTheChoice_data()

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The windows as a screen reader reads them: the program on Xvfb with
+# openbox, in a D-Bus session of its own with the accessibility bus, its
+# AT-SPI tree read by tests/scenario/atspi_tree.py.
+# Usage: atspi.sh <vendaro2>
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+program=$(realpath "$1")
+source "$here/../common/xserver.sh"
+
+# The system's Python, which has the system's pyatspi package (a Python of
+# the user's own earlier in PATH has not).
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
+if ! "$python" -c 'import pyatspi' 2>/dev/null || ! command -v dbus-run-session >/dev/null ||
+    ! command -v Xvfb >/dev/null; then
+    [ "${CI:-}" = true ] && { echo "python3-pyatspi, dbus or Xvfb missing" >&2; exit 1; }
+    echo "SKIP: python3-pyatspi, dbus or Xvfb missing"
+    exit 77
+fi
+
+folder=$(mktemp -d "${TMPDIR:-/tmp}/vendaro2-atspi.XXXXXX")
+cleanup() {
+    xserver_stop
+    rm -rf "$folder"
+}
+trap cleanup EXIT
+xserver_start "$folder"
+xserver_start_wm "$folder" openbox
+mkdir -p -m 700 "$folder/runtime" "$folder/config"
+# The session bus starts the accessibility bus when the program asks for it.
+XDG_RUNTIME_DIR="$folder/runtime" XDG_CONFIG_HOME="$folder/config" HOME="$folder" \
+    LC_ALL=C.UTF-8 dbus-run-session -- "$python" "$here/atspi_tree.py" "$program"
