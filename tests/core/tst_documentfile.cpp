@@ -964,6 +964,11 @@ void TestDocumentFile::writeKeepsFileIdentity()
         QStringList before;
         for (const QString &name : std::as_const(names))
             before << identityOf(name);
+        // The saver's own data folder, where a save in place keeps its backup.
+        const QString data = path("data");
+        if (!QDir().mkpath(data) || (saverSaves && !set(data, 0700, Saver, Saver)))
+            return {"<no data folder>"};
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data));
         if (saverSaves && !becomeSaver())
             return {"<cannot become another user>"};
         QString error;
@@ -979,6 +984,11 @@ void TestDocumentFile::writeKeepsFileIdentity()
                                                                         : "other text");
         }
         report << folderEntries(folder);
+        // Nor a backup of the earlier text.
+        report << QStringLiteral("backups: %1")
+                      .arg(QDir(data + "/vendaro2/interrupted-saves")
+                               .entryList(QDir::Files | QDir::Hidden)
+                               .join(u' '));
         return report;
     });
     if (report.value(0).startsWith(u"<skip> "))
@@ -992,8 +1002,8 @@ void TestDocumentFile::writeKeepsFileIdentity()
     }
     // No temporary file left behind.
     const QStringList entries = identity == Identity::HardLinks
-                                    ? QStringList{"autorun.inf", "second.inf"}
-                                    : QStringList{"autorun.inf"};
+                                    ? QStringList{"autorun.inf", "second.inf", "backups: "}
+                                    : QStringList{"autorun.inf", "backups: "};
     QCOMPARE(report.mid(1 + 3 * names), entries);
 
 #endif
