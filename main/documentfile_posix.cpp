@@ -402,6 +402,7 @@ int fileparts::finishInterruptedSave(int fd, const struct stat &st)
     const FileDescriptor folder(openBackupFolder(false));
     if (folder.get() < 0)
         return 0;
+    removeStalePartials(folder.get());
     const QByteArray name = backupKey(st) + BackupSuffix;
     const FileDescriptor backup(
         openAtRetrying(folder.get(), name.constData(), O_RDONLY | O_NOFOLLOW | NoWait));
@@ -663,8 +664,8 @@ void writeDocumentFile(const QString &path, QByteArrayView bytes)
     if (!S_ISREG(st.st_mode))
         throw FileError(cannotCreateText(path, notAFileReason()));
     writeInPlaceKeepingBackup(file.get(), st, bytes, path);
-    if (!file.close())
-        throw FileError(streamWriteErrorText());
+    // The new bytes are synced by now: a close that fails takes none of them.
+    file.close();
 }
 
 } // namespace vendaro
