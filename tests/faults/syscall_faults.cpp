@@ -52,8 +52,9 @@ int errorNamed(const char *name)
     static const struct {
         const char *name;
         int value;
-    } errors[] = {{"EIO", EIO},       {"ENOSPC", ENOSPC}, {"EDQUOT", EDQUOT}, {"EINTR", EINTR},
-                  {"EACCES", EACCES}, {"EPERM", EPERM},   {"EROFS", EROFS},   {"ENOENT", ENOENT}};
+    } errors[] = {{"EIO", EIO},     {"ENOSPC", ENOSPC}, {"EDQUOT", EDQUOT},
+                  {"EINTR", EINTR}, {"EACCES", EACCES}, {"EPERM", EPERM},
+                  {"EROFS", EROFS}, {"ENOENT", ENOENT}, {"EOPNOTSUPP", EOPNOTSUPP}};
     for (const auto &e : errors)
         if (std::strcmp(e.name, name) == 0)
             return e.value;
@@ -232,7 +233,7 @@ template <typename R> R finish(Action action, R result)
     extern "C" R name params                                                                       \
     {                                                                                              \
         static const auto call = real<R(*) params>(#name);                                         \
-        const Action action = decide(kind);                                                        \
+        const Action action = decide(kind, -1, folder, path);                                      \
         if (action == Fail || action == Zero)                                                      \
             return R(-1);                                                                          \
         return finish(action, call args);                                                          \

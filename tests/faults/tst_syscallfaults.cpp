@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace
@@ -79,6 +80,7 @@ class TestSyscallFaults : public QObject
 private slots:
     void sweep_data();
     void sweep();
+    void attributeListRefused();
 
 private:
     Run drive(const QStringList &arguments, const QString &fault, const QString &log = {});
@@ -367,6 +369,27 @@ void TestSyscallFaults::sweep()
     QVERIFY2(failures.isEmpty(),
              qPrintable(QStringLiteral("%1 cases wrong, among them:\n").arg(failures.size()) +
                         failures.mid(0, 15).join(u'\n')));
+}
+
+// A file system that refuses the list of attributes yet holds some: the
+// file keeps them, written in place rather than replaced.
+void TestSyscallFaults::attributeListRefused()
+{
+    QVERIFY(m_dir.isValid());
+    m_case = m_dir.path() + "/case";
+    prepare(Command::SaveOneName);
+    const QByteArray file = QFile::encodeName(target(Command::SaveOneName));
+    if (::setxattr(file.constData(), "user.vendaro", "kept", 4, 0) != 0)
+        QSKIP("The file system here takes no extended attributes");
+    const QString before = identity(target(Command::SaveOneName));
+    const Run run = drive({"save", target(Command::SaveOneName), m_case + "/new.bin"},
+                          QStringLiteral("xattr:EOPNOTSUPP:1"));
+    QCOMPARE(run.ending, Run::Done);
+    QCOMPARE(contentOf(target(Command::SaveOneName)), Newer);
+    char value[16] = {};
+    QCOMPARE(::getxattr(file.constData(), "user.vendaro", value, sizeof value), ssize_t(4));
+    QCOMPARE(QByteArray(value), QByteArray("kept"));
+    QCOMPARE(identity(target(Command::SaveOneName)), before);
 }
 
 QTEST_GUILESS_MAIN(TestSyscallFaults)
