@@ -6,9 +6,9 @@
 #include "fileowner.h"
 #include "systemfile_p.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -169,6 +169,16 @@ bool readWhole(int fd, QByteArray &data)
             break;
         used += got;
     }
+    // A read that ends before the size the system gave is a failing file
+    // system, unless the file really is shorter now.
+    if (used < qsizetype(st.st_size)) {
+        if (::fstat(fd, &st) != 0)
+            return false;
+        if (st.st_size > used) {
+            errno = EIO;
+            return false;
+        }
+    }
     data.truncate(used);
     return true;
 }
@@ -275,9 +285,14 @@ QByteArray birthTime(int fd)
     return "-";
 }
 
+// A fingerprint of the new bytes, to tell at a later Open whether the file
+// holds them whole. Qt's own hash with a fixed seed rather than a digest: a
+// 16 MiB file is hashed in a few milliseconds where SHA-256 took 100. Should
+// it differ for the same bytes (another build), the earlier text goes back,
+// which is still one of the two.
 QByteArray digest(QByteArrayView bytes)
 {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+    return QByteArray::number(quint64(qHashBits(bytes.data(), size_t(bytes.size()), 0)), 16);
 }
 
 bool syncFolderHeld(int folder)
