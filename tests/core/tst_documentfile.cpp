@@ -196,6 +196,7 @@ private slots:
     void privateFileReplacesLink_data();
     void privateFileReplacesLink();
     void temporaryFolderIsPrivate();
+    void saveInAVanishedCurrentFolderNamesTheFileAsGiven();
 
     void corpusRoundTrip();
 
@@ -1452,6 +1453,30 @@ void TestDocumentFile::corpusRoundTrip()
         QCOMPARE(rawBytes(path("autorun.inf")), document);
         QCOMPARE(readDocumentFile(path("autorun.inf")), document);
     }
+}
+
+// A relative name whose current folder was removed: the message names the
+// file as given, not "/autorun.inf".
+void TestDocumentFile::saveInAVanishedCurrentFolderNamesTheFileAsGiven()
+{
+#ifdef Q_OS_WIN
+    QSKIP("A current folder in use cannot be removed here");
+#else
+    const QString before = QDir::currentPath();
+    const QString gone = path("gone");
+    QVERIFY(QDir().mkpath(gone));
+    QVERIFY(QDir::setCurrent(gone));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+    QVERIFY(QDir(gone).removeRecursively());
+    QString message;
+    try {
+        writeDocumentFile(QStringLiteral("autorun.inf"), "[autorun]\r\n");
+    } catch (const FileError &error) {
+        message = error.message();
+    }
+    QCOMPARE(message,
+             QStringLiteral("Cannot create file \"autorun.inf\". No such file or directory"));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestDocumentFile)
