@@ -272,6 +272,45 @@ int main(int argc, char *argv[])
     }));
 #endif
 
+#ifdef Q_OS_UNIX
+    // A file with two names is written in place; the saves alternate two
+    // texts one byte apart, as an edit and a save do. The baseline writes
+    // over the file and syncs it, keeping nothing of the earlier text.
+    const QString linkedTarget = folder.filePath(QStringLiteral("saved-linked.inf"));
+    vendaro::writeDocumentFile(linkedTarget, document);
+    if (::link(
+            QFile::encodeName(linkedTarget).constData(),
+            QFile::encodeName(folder.filePath(QStringLiteral("saved-linked-2.inf"))).constData()) !=
+        0)
+        std::perror("link");
+    QByteArray edited = document;
+    edited[edited.size() / 2] = edited[edited.size() / 2] == 'x' ? 'y' : 'x';
+    once(benchmark::RegisterBenchmark("save/linked", [&](benchmark::State &state) {
+        bool flip = false;
+        for (auto _ : state) {
+            vendaro::writeDocumentFile(linkedTarget, flip ? document : edited);
+            flip = !flip;
+        }
+    }));
+    once(benchmark::RegisterBenchmark("save/linked-baseline", [&](benchmark::State &state) {
+        const QByteArray target = QFile::encodeName(linkedTarget);
+        bool flip = false;
+        for (auto _ : state) {
+            const QByteArray &bytes = flip ? document : edited;
+            flip = !flip;
+            const int fd = ::open(target.constData(), O_RDWR | O_CLOEXEC);
+            const bool written =
+                fd >= 0 &&
+                ::pwrite(fd, bytes.constData(), size_t(bytes.size()), 0) == ssize_t(bytes.size()) &&
+                ::ftruncate(fd, bytes.size()) == 0 && ::fsync(fd) == 0;
+            if (fd >= 0)
+                ::close(fd);
+            if (!written)
+                state.SkipWithError("the plain write failed");
+        }
+    }));
+#endif
+
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
@@ -296,6 +335,13 @@ int main(int argc, char *argv[])
     if (ms("save/ours") > 0 && ms("save/baseline") > 0)
         bench::printRow("Save of 16 MiB, writeDocumentFile", ms("save/ours"), ms("save/baseline"),
                         "ms", 1, Better::Lower, 1.5, true, "write + fsync + rename");
+    // The earlier text is read and kept, synced, in a backup until the new
+    // one is synced: a read, a second write and a second sync of the file
+    // more than the baseline, which keeps nothing.
+    if (ms("save/linked") > 0 && ms("save/linked-baseline") > 0)
+        bench::printRow("Save of 16 MiB with two names (in place)", ms("save/linked"),
+                        ms("save/linked-baseline"), "ms", 1, Better::Lower, 8.0, true,
+                        "pwrite + ftruncate + fsync");
 
     const std::pair<const char *, const char *> refusalRows[] = {
         {"refuse/pipe", "Open refuses a named pipe"},

@@ -417,14 +417,33 @@ bool answeredWithoutWindows(const QStringList &arguments)
     return false;
 }
 
+namespace
+{
+
+// The job's status, or 2 with a line on standard error when its output could
+// not be written whole (a full disk, a closed pipe): a script must not take a
+// cut report or file for a whole one.
+int checkedOutput(const QString &job, int status, const JobStreams &streams)
+{
+    const QString failure = streams.outputFailure ? streams.outputFailure() : QString();
+    if (failure.isEmpty())
+        return status;
+    streams.printErr(
+        QStringLiteral("vendaro2 %1: štandardný výstup sa nedá zapísať: %2.\n").arg(job, failure));
+    return 2;
+}
+
+} // namespace
+
 int runWithoutWindows(const QStringList &arguments, const JobStreams &streams,
                       const QList<QByteArray> &rawArguments)
 {
     const QStringList rest = arguments.mid(2);
     if (arguments.value(1) == QLatin1String("check"))
-        return runCheck(rest, streams, rawArguments);
+        return checkedOutput(QStringLiteral("check"), runCheck(rest, streams, rawArguments),
+                             streams);
     if (arguments.value(1) == QLatin1String("create"))
-        return runCreate(rest, streams);
+        return checkedOutput(QStringLiteral("create"), runCreate(rest, streams), streams);
     // Help and version come first, as answeredWithoutWindows takes them.
     bool asked = false;
     for (qsizetype i = 1; i < arguments.size() && arguments.at(i) != QLatin1String("--"); ++i)

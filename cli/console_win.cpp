@@ -3,7 +3,9 @@
 // standard output is put in binary mode, so that CR LF stays CR LF.
 #include "cli/console.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -14,12 +16,25 @@ namespace vendaro
 namespace
 {
 
+// The C library's text for an errno value, without its trailing blanks.
+QString errnoReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error)).trimmed();
+}
+
+// The first error met writing standard output; 0 while none.
+int outputError = 0;
+
 void put(std::FILE *stream, QByteArrayView bytes)
 {
     std::fflush(stream);
     _setmode(_fileno(stream), _O_BINARY);
-    std::fwrite(bytes.data(), 1, size_t(bytes.size()), stream);
-    std::fflush(stream);
+    errno = 0;
+    const bool written =
+        std::fwrite(bytes.data(), 1, size_t(bytes.size()), stream) == size_t(bytes.size()) &&
+        std::fflush(stream) == 0;
+    if (!written && stream == stdout && outputError == 0)
+        outputError = errno != 0 ? errno : EIO;
 }
 
 void print(std::FILE *stream, DWORD handleId, const QString &text)
@@ -30,8 +45,10 @@ void print(std::FILE *stream, DWORD handleId, const QString &text)
         std::fflush(stream);
         const QString lines = QString(text).replace(QLatin1String("\n"), QLatin1String("\r\n"));
         DWORD written = 0;
-        WriteConsoleW(handle, reinterpret_cast<const wchar_t *>(lines.utf16()), DWORD(lines.size()),
-                      &written, nullptr);
+        if (!WriteConsoleW(handle, reinterpret_cast<const wchar_t *>(lines.utf16()),
+                           DWORD(lines.size()), &written, nullptr) &&
+            stream == stdout && outputError == 0)
+            outputError = EIO;
         return;
     }
     put(stream, text.toUtf8());
@@ -65,6 +82,7 @@ JobStreams consoleStreams()
         [](QByteArrayView bytes) { put(stdout, bytes); },
         [](const QString &text) { print(stdout, STD_OUTPUT_HANDLE, text); },
         [](const QString &text) { print(stderr, STD_ERROR_HANDLE, text); },
+        [] { return outputError != 0 ? errnoReason(outputError) : QString(); },
     };
 }
 

@@ -134,6 +134,18 @@ QString inUseReason()
     return QStringLiteral("It is in use by another running copy of the program");
 }
 
+QString shortReadReason()
+{
+    return QStringLiteral("The file system gave fewer bytes than the file holds");
+}
+
+QString interruptedSaveReason(const QString &reason)
+{
+    return QStringLiteral(
+               "A save of this file was interrupted and its earlier text cannot be put back: %1")
+        .arg(reason);
+}
+
 FileError capacityError()
 {
     return FileError(memoCapacityText());

@@ -21,6 +21,13 @@ QString nulCharacterReason();
 // "It is in use by another running copy of the program"
 QString inUseReason();
 
+// "The file system gave fewer bytes than the file holds"
+QString shortReadReason();
+
+// "A save of this file was interrupted and its earlier text cannot be put
+// back: <reason>"
+QString interruptedSaveReason(const QString &reason);
+
 // FileError("Text exceeds memo capacity")
 FileError capacityError();
 

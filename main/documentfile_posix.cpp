@@ -6,15 +6,20 @@
 #include "fileowner.h"
 #include "systemfile_p.h"
 
+#include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <locale.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 namespace vendaro
@@ -74,6 +79,12 @@ QByteArray fileparts::readFileBytes(const QString &path)
     if (::fstat(file.get(), &st) != 0)
         throw openError(errno);
     refuseUnlessFile(st);
+    // A save of this file that did not end is settled before it is read;
+    // one that another copy of the program is making now is not waited for.
+    if (const int error = finishInterruptedSave(file.get(), st); error != 0 && error != EBUSY)
+        throw FileError(cannotOpenText(path, interruptedSaveReason(systemReason(error))));
+    if (::fstat(file.get(), &st) != 0)
+        throw openError(errno);
     if (!editorCanHold(st.st_size, 0, 0))
         throw capacityError();
 
@@ -97,6 +108,15 @@ QByteArray fileparts::readFileBytes(const QString &path)
         used += got;
         if (zeroRefusesFile(QByteArrayView(data).first(used), got))
             throw FileError(cannotOpenText(path, nulCharacterReason()));
+    }
+    // A read that ends before the size the system gave is a failing file
+    // system, unless the file really is shorter now.
+    if (used < qsizetype(st.st_size)) {
+        struct stat now;
+        if (::fstat(file.get(), &now) != 0)
+            throw openError(errno);
+        if (now.st_size > used)
+            throw FileError(cannotOpenText(path, shortReadReason()));
     }
     data.truncate(used);
     return data;
@@ -149,35 +169,318 @@ bool readWhole(int fd, QByteArray &data)
             break;
         used += got;
     }
+    // A read that ends before the size the system gave is a failing file
+    // system, unless the file really is shorter now.
+    if (used < qsizetype(st.st_size)) {
+        if (::fstat(fd, &st) != 0)
+            return false;
+        if (st.st_size > used) {
+            errno = EIO;
+            return false;
+        }
+    }
     data.truncate(used);
     return true;
 }
 
+// Puts the bytes in the file's place and syncs them. False, with errno set,
+// when a call fails; the file may then hold part of them.
+bool replaceContent(int fd, QByteArrayView bytes)
+{
+    errno = 0;
+    return writeAt(fd, bytes, 0) && ::ftruncate(fd, off_t(bytes.size())) == 0 && ::fsync(fd) == 0;
+}
+
+// Writes the earlier bytes back whole. False when the file still fails.
+bool putBack(int fd, QByteArrayView earlier)
+{
+    const int error = errno;
+    const bool back = replaceContent(fd, earlier);
+    if (back)
+        errno = error;
+    return back;
+}
+
 } // namespace
 
-// Writes the new bytes into the open file itself, as careful editors do
-// where a new file could not keep the earlier one's identity: the earlier
-// bytes are kept, and should the write or the flush fail, they are written
-// back.
+// Writes the new bytes into the open file itself: the earlier bytes are kept,
+// and should the write or the flush fail, they are written back.
 void fileparts::writeInPlace(int fd, QByteArrayView bytes, const QString &path)
 {
     QByteArray earlier;
     if (!readWhole(fd, earlier))
         throw FileError(cannotCreateText(path, systemReason(errno)));
-    off_t reached = 0;
-    bool written = writeAt(fd, bytes, 0, &reached);
-    bool cut = false;
-    if (written && bytes.size() < earlier.size())
-        cut = written = ::ftruncate(fd, off_t(bytes.size())) == 0;
-    written = written && ::fsync(fd) == 0;
-    if (written)
+    if (!replaceContent(fd, bytes)) {
+        putBack(fd, earlier);
+        throw FileError(streamWriteErrorText());
+    }
+}
+
+// ---- The earlier text of a save in place ----------------------------------------
+//
+// A file written in place holds neither text while it is written: killed or
+// stopped by a failing disk there, it would keep the new text's start and the
+// earlier text's end. So the earlier bytes are first written, synced, to a
+// backup of the program's own, in the user's data folder (the file's own
+// folder is often one that takes no new file, which is why the file is
+// written in place at all), named after the file's device and inode. Once the
+// new bytes are synced the backup goes. A backup found at a later Open or
+// Save of that file is a save that did not end: the file keeps the new text
+// if it holds it whole, else it gets its earlier text back; then the backup
+// goes. A backup holds the file's birth time where the file system has one,
+// so that a later file given the same inode is never taken for it.
+
+namespace
+{
+
+constexpr char BackupMagic[] = "vendaro2 earlier text of a save in place";
+constexpr char BackupSuffix[] = ".backup";
+constexpr char PartialSuffix[] = ".partial";
+
+QByteArray backupFolderName()
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty())
+        return {};
+    return QFile::encodeName(data + QStringLiteral("/vendaro2/interrupted-saves"));
+}
+
+// The backup folder, made (for this user alone) when `make` says so; -1 with
+// errno set when there is none.
+int openBackupFolder(bool make)
+{
+    const QByteArray name = backupFolderName();
+    if (name.isEmpty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    int folder = openRetrying(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0 && errno == ENOENT && make) {
+        const qsizetype slash = name.lastIndexOf('/');
+        if (!QDir().mkpath(QFile::decodeName(name.left(slash))))
+            return -1;
+        if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
+            return -1;
+        folder = openRetrying(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    return folder;
+}
+
+QByteArray backupKey(const struct stat &st)
+{
+    return QByteArray::number(quint64(st.st_dev), 16) + '-' +
+           QByteArray::number(quint64(st.st_ino), 16);
+}
+
+// The file's birth time as text, "-" where the file system keeps none.
+QByteArray birthTime(int fd)
+{
+#ifdef STATX_BTIME
+    struct statx sx;
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME))
+        return QByteArray::number(qint64(sx.stx_btime.tv_sec)) + '.' +
+               QByteArray::number(sx.stx_btime.tv_nsec);
+#endif
+    Q_UNUSED(fd);
+    return "-";
+}
+
+// A fingerprint of the new bytes, to tell at a later Open whether the file
+// holds them whole. Qt's own hash with a fixed seed rather than a digest: a
+// 16 MiB file is hashed in a few milliseconds where SHA-256 took 100. Should
+// it differ for the same bytes (another build), the earlier text goes back,
+// which is still one of the two.
+QByteArray digest(QByteArrayView bytes)
+{
+    return QByteArray::number(quint64(qHashBits(bytes.data(), size_t(bytes.size()), 0)), 16);
+}
+
+bool syncFolderHeld(int folder)
+{
+    return ::fsync(folder) == 0;
+}
+
+// Removes the partial backups of saves that were stopped before their backup
+// was complete: those no running save holds locked.
+void removeStalePartials(int folder)
+{
+    const int listed = ::dup(folder);
+    if (listed < 0)
         return;
-    // Back as far as the new bytes reached, or whole where the file was cut.
-    const qsizetype back = cut ? earlier.size() : std::min<qsizetype>(reached, earlier.size());
-    writeAt(fd, QByteArrayView(earlier).first(back), 0);
-    [[maybe_unused]] const int truncated = ::ftruncate(fd, off_t(earlier.size()));
-    ::fsync(fd);
+    DIR *dir = ::fdopendir(listed);
+    if (dir == nullptr) {
+        ::close(listed);
+        return;
+    }
+    ::lseek(listed, 0, SEEK_SET);
+    QList<QByteArray> stale;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (!name.endsWith(PartialSuffix))
+            continue;
+        const FileDescriptor held(
+            openAtRetrying(folder, name.constData(), O_RDONLY | O_NOFOLLOW | NoWait));
+        if (held.get() >= 0 && ::flock(held.get(), LOCK_EX | LOCK_NB) == 0)
+            stale << name;
+    }
+    ::closedir(dir);
+    for (const QByteArray &name : std::as_const(stale))
+        ::unlinkat(folder, name.constData(), 0);
+}
+
+// The backup of one save in place, locked while the save runs.
+class Backup
+{
+public:
+    // Writes and syncs the earlier bytes of the file `fd` (`st`). Throws
+    // FileError("Cannot create file ...") with the system's reason when the
+    // backup cannot be had; nothing is left then.
+    Backup(int fd, const struct stat &st, QByteArrayView earlier, QByteArrayView bytes,
+           const QString &path)
+    {
+        const auto createError = [&](int error) {
+            return FileError(cannotCreateText(path, systemReason(error)));
+        };
+        m_folder.reset(openBackupFolder(true));
+        if (m_folder.get() < 0)
+            throw createError(errno);
+        removeStalePartials(m_folder.get());
+        m_name = backupKey(st) + BackupSuffix;
+        const QByteArray partial = backupKey(st) + '.' +
+                                   QByteArray::number(QRandomGenerator::global()->generate(), 36) +
+                                   PartialSuffix;
+        m_file.reset(openAtRetrying(m_folder.get(), partial.constData(),
+                                    O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (m_file.get() < 0)
+            throw createError(errno);
+        bool renamed = false;
+        const auto removePartial = qScopeGuard([&] {
+            if (!renamed)
+                ::unlinkat(m_folder.get(), partial.constData(), 0);
+        });
+        const QByteArray header = QByteArray(BackupMagic) + "\nborn " + birthTime(fd) + "\nnew " +
+                                  QByteArray::number(bytes.size()) + ' ' + digest(bytes) +
+                                  "\nearlier " + QByteArray::number(earlier.size()) + '\n';
+        errno = 0;
+        if (::flock(m_file.get(), LOCK_EX) != 0 || !writeAt(m_file.get(), header, 0) ||
+            !writeAt(m_file.get(), earlier, off_t(header.size())) || ::fsync(m_file.get()) != 0)
+            throw createError(errno != 0 ? errno : EIO);
+        if (::renameat(m_folder.get(), partial.constData(), m_folder.get(), m_name.constData()) !=
+            0)
+            throw createError(errno);
+        renamed = true;
+        if (!syncFolderHeld(m_folder.get())) {
+            const int error = errno;
+            ::unlinkat(m_folder.get(), m_name.constData(), 0);
+            throw createError(error);
+        }
+    }
+    Backup(const Backup &) = delete;
+    Backup &operator=(const Backup &) = delete;
+
+    // The new or the earlier bytes are synced in the file: the backup goes.
+    // One left by a failure here goes at the next Open or Save.
+    void remove() { ::unlinkat(m_folder.get(), m_name.constData(), 0); }
+
+private:
+    FileDescriptor m_folder;
+    FileDescriptor m_file;
+    QByteArray m_name;
+};
+
+} // namespace
+
+// Writes the bytes in place with a backup of the earlier ones, so that every
+// stop and every failing call leaves the earlier or the new text.
+void fileparts::writeInPlaceKeepingBackup(int fd, const struct stat &st, QByteArrayView bytes,
+                                          const QString &path)
+{
+    QByteArray earlier;
+    if (!readWhole(fd, earlier))
+        throw FileError(cannotCreateText(path, systemReason(errno)));
+    if (earlier == bytes)
+        return;
+    Backup backup(fd, st, earlier, bytes, path);
+    if (replaceContent(fd, bytes)) {
+        backup.remove();
+        return;
+    }
+    // Kept when the earlier bytes cannot be put back either: the next Open
+    // or Save puts them back.
+    if (putBack(fd, earlier))
+        backup.remove();
     throw FileError(streamWriteErrorText());
+}
+
+int fileparts::finishInterruptedSave(int fd, const struct stat &st)
+{
+    const FileDescriptor folder(openBackupFolder(false));
+    if (folder.get() < 0)
+        return 0;
+    removeStalePartials(folder.get());
+    const QByteArray name = backupKey(st) + BackupSuffix;
+    const FileDescriptor backup(
+        openAtRetrying(folder.get(), name.constData(), O_RDONLY | O_NOFOLLOW | NoWait));
+    if (backup.get() < 0)
+        return errno == ENOENT ? 0 : errno;
+    // A save of this file running now holds it.
+    if (::flock(backup.get(), LOCK_EX | LOCK_NB) != 0)
+        return errno == EWOULDBLOCK ? EBUSY : errno;
+    struct stat held;
+    struct stat named;
+    if (::fstat(backup.get(), &held) != 0)
+        return errno;
+    if (::fstatat(folder.get(), name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        named.st_ino != held.st_ino || named.st_dev != held.st_dev)
+        return 0; // that save ended meanwhile
+    QByteArray content;
+    if (!readWhole(backup.get(), content))
+        return errno;
+    const auto removeBackup = [&] {
+        if (::unlinkat(folder.get(), name.constData(), 0) != 0)
+            return errno;
+        return syncFolderHeld(folder.get()) ? 0 : errno;
+    };
+    // magic, born, new, earlier, then the earlier bytes
+    QList<QByteArray> lines;
+    qsizetype at = 0;
+    for (int i = 0; i < 4; ++i) {
+        const qsizetype end = content.indexOf('\n', at);
+        if (end < 0)
+            break;
+        lines << content.mid(at, end - at);
+        at = end + 1;
+    }
+    const QList<QByteArray> newLine = lines.size() == 4 ? lines[2].split(' ') : QList<QByteArray>();
+    bool sizesRead = newLine.size() == 3 && lines[3].startsWith("earlier ");
+    const qint64 newSize = sizesRead ? newLine[1].toLongLong(&sizesRead) : 0;
+    bool earlierRead = false;
+    const qint64 earlierSize = sizesRead ? lines[3].mid(8).toLongLong(&earlierRead) : 0;
+    // Only ever renamed into place whole; one that is not is no backup of ours.
+    if (lines.size() != 4 || lines[0] != BackupMagic || !earlierRead ||
+        content.size() - at != earlierSize)
+        return removeBackup();
+    // Another file, given the inode of the one that was saved.
+    if (lines[1] != "born " + birthTime(fd))
+        return removeBackup();
+    QByteArray now;
+    if (!readWhole(fd, now))
+        return errno;
+    if (now.size() == newSize && digest(now) == newLine[2])
+        return removeBackup();
+    // The earlier text goes back, through a descriptor that may write.
+    const FileDescriptor writable(openRetrying(
+        ("/proc/self/fd/" + QByteArray::number(fd)).constData(), O_RDWR | O_CLOEXEC | NoWait));
+    if (writable.get() < 0)
+        return errno;
+    struct stat reopened;
+    if (::fstat(writable.get(), &reopened) != 0)
+        return errno;
+    if (reopened.st_ino != st.st_ino || reopened.st_dev != st.st_dev)
+        return EACCES;
+    if (!putBack(writable.get(), QByteArrayView(content).sliced(at)))
+        return errno != 0 ? errno : EIO;
+    return removeBackup();
 }
 
 namespace
@@ -191,6 +494,43 @@ void syncFolder(int folder)
 }
 
 enum class Replaced { Yes, No };
+
+// The start of the name of a new file that a save writes beside the target,
+// hidden and saying what it is: ".autorun.inf.unsaved-<random>".
+QByteArray temporaryPrefix(const Place &place)
+{
+    return '.' + place.name + ".unsaved-";
+}
+
+// Removes the new files of saves that were stopped before they were placed:
+// those of this target that no running save holds locked.
+void removeStaleTemporaries(const Place &place)
+{
+    const QByteArray prefix = temporaryPrefix(place);
+    const int listed = openAtRetrying(place.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0)
+        return;
+    DIR *dir = ::fdopendir(listed);
+    if (dir == nullptr) {
+        ::close(listed);
+        return;
+    }
+    QList<QByteArray> stale;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (!name.startsWith(prefix))
+            continue;
+        const FileDescriptor held(
+            openAtRetrying(place.folder.get(), name.constData(), O_RDONLY | O_NOFOLLOW | NoWait));
+        struct stat st;
+        if (held.get() >= 0 && ::fstat(held.get(), &st) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == ::geteuid() && ::flock(held.get(), LOCK_EX | LOCK_NB) == 0)
+            stale << name;
+    }
+    ::closedir(dir);
+    for (const QByteArray &name : std::as_const(stale))
+        ::unlinkat(place.folder.get(), name.constData(), 0);
+}
 
 bool outOfRoom(int error)
 {
@@ -221,11 +561,12 @@ Replaced replaceByNewFile(const Place &place, const struct stat *earlier, QByteA
     }
     // A name of its own beside the target: made anew (O_EXCL), never
     // through a link.
+    removeStaleTemporaries(place);
     QByteArray temporary;
     int fd = -1;
     for (int attempt = 0; fd < 0; ++attempt) {
         temporary =
-            place.name + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+            temporaryPrefix(place) + QByteArray::number(QRandomGenerator::global()->generate(), 36);
         fd = openAtRetrying(place.folder.get(), temporary.constData(),
                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && (errno != EEXIST || attempt == 100)) {
@@ -236,6 +577,9 @@ Replaced replaceByNewFile(const Place &place, const struct stat *earlier, QByteA
         }
     }
     FileDescriptor file(fd);
+    // Held locked until it is placed, so that no other save takes it for one
+    // left by a save that was stopped.
+    ::flock(fd, LOCK_EX);
     bool placed = false;
     const auto removeTemporary = qScopeGuard([&] {
         if (!placed)
@@ -312,6 +656,16 @@ void writeDocumentFile(const QString &path, QByteArrayView bytes)
         throw FileError(cannotCreateText(path, notAFileReason()));
     if (::faccessat(place.folder.get(), place.name.constData(), W_OK, AT_EACCESS) != 0)
         throw createError(errno);
+    {
+        // What an interrupted save left of this file is settled first.
+        const FileDescriptor held(openAtRetrying(place.folder.get(), place.name.constData(),
+                                                 O_RDONLY | O_NOFOLLOW | NoWait));
+        if (held.get() >= 0 && ::fstat(held.get(), &st) == 0 && S_ISREG(st.st_mode)) {
+            if (const int error = finishInterruptedSave(held.get(), st); error != 0)
+                throw FileError(
+                    cannotCreateText(path, error == EBUSY ? inUseReason() : systemReason(error)));
+        }
+    }
     if (canReplace(place.folder.get(), st, bytes.size()) &&
         replaceByNewFile(place, &st, bytes, path) == Replaced::Yes)
         return;
@@ -324,9 +678,9 @@ void writeDocumentFile(const QString &path, QByteArrayView bytes)
         throw createError(errno);
     if (!S_ISREG(st.st_mode))
         throw FileError(cannotCreateText(path, notAFileReason()));
-    writeInPlace(file.get(), bytes, path);
-    if (!file.close())
-        throw FileError(streamWriteErrorText());
+    writeInPlaceKeepingBackup(file.get(), st, bytes, path);
+    // The new bytes are synced by now: a close that fails takes none of them.
+    file.close();
 }
 
 } // namespace vendaro

@@ -69,6 +69,14 @@ QByteArray fileparts::readFileBytes(const QString &path)
         if (data.size() > size.QuadPart && !editorCanHold(data.size(), 0, 0))
             throw capacityError();
     }
+    // A read that ends before the size the system gave is a failing file
+    // system, unless the file really is shorter now.
+    if (data.size() < size.QuadPart) {
+        if (!GetFileSizeEx(file.get(), &size))
+            throw FileError(cannotOpenText(path, systemReason(int(GetLastError()))));
+        if (size.QuadPart > data.size())
+            throw FileError(cannotOpenText(path, shortReadReason()));
+    }
     return data;
 }
 

@@ -54,7 +54,11 @@ QString fullNativePath(const QString &path)
 {
     // ".." leads where the system takes it, to the parent of the folder a
     // link before it names: that part of the path is resolved by the system.
-    QString absolute = QDir::isAbsolutePath(path) ? path : QDir::currentPath() + u'/' + path;
+    // A current folder that is gone has no name: the path is named as given.
+    const QString current = QDir::isAbsolutePath(path) ? QString() : QDir::currentPath();
+    if (!QDir::isAbsolutePath(path) && current.isEmpty())
+        return QDir::cleanPath(path);
+    QString absolute = current.isEmpty() ? path : current + u'/' + path;
     const qsizetype up = absolute.lastIndexOf(QStringLiteral("/.."));
     if (up >= 0 && (up + 3 == absolute.size() || absolute.at(up + 3) == u'/')) {
         const QString resolved = QFileInfo(absolute.left(up + 3)).canonicalFilePath();

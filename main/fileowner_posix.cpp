@@ -27,8 +27,17 @@ bool copyExtendedAttributes(const Place &place, int to)
     while ((size = ::llistxattr(from.constData(), names.data(), names.size())) < 0 &&
            errno == ERANGE)
         names.resize(2 * names.size());
-    if (size < 0)
-        return errno == ENOTSUP; // a file system without them
+    if (size < 0) {
+        if (errno != ENOTSUP)
+            return false;
+        // A file system without them refuses every name too; one that only
+        // refuses the list may hold some that the new file would lose.
+        for (const char *name : {"system.posix_acl_access", "user.vendaro2"}) {
+            if (::lgetxattr(from.constData(), name, nullptr, 0) >= 0 || errno != ENOTSUP)
+                return false;
+        }
+        return true;
+    }
     std::vector<char> value(4096);
     for (ssize_t at = 0; at < size; at += ssize_t(std::strlen(names.data() + at)) + 1) {
         const char *name = names.data() + at;

@@ -302,7 +302,11 @@ void TForm1::Save1Click()
         return;
     }
     setBusyPointer();
+    // Until this Save succeeds, the next one asks for a name first, so that
+    // a text the file would not take can go elsewhere.
+    documentState.needsFileName = true;
     writeDocumentFile(documentState.currentFileName, documentBytes());
+    documentState.needsFileName = false;
     setNormalPointer();
 }
 

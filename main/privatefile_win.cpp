@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <iterator>
+
 namespace vendaro
 {
 
@@ -60,11 +62,13 @@ void PrivateFile::write(QByteArrayView bytes)
 // reports no folder, and the missing folder must be reported.
 QString temporaryFolder()
 {
-    char buffer[261];
-    const DWORD length = GetTempPathA(DWORD(sizeof buffer), buffer);
-    if (length == 0 || length >= DWORD(sizeof buffer))
+    // The wide-character call, so that a folder named outside the ANSI code
+    // page (a user's name) is reached as it is.
+    wchar_t buffer[MAX_PATH + 1];
+    const DWORD length = GetTempPathW(DWORD(std::size(buffer)), buffer);
+    if (length == 0 || length >= DWORD(std::size(buffer)))
         throw FileError(QStringLiteral("The system reports no folder for temporary files"));
-    QString folder = QString::fromLocal8Bit(buffer, int(length));
+    QString folder = QString::fromWCharArray(buffer, int(length));
     if (!folder.endsWith(u'\\') && !folder.endsWith(u'/'))
         folder += u'\\';
     return folder;

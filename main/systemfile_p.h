@@ -14,6 +14,7 @@
 #else
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 #endif
@@ -132,6 +133,23 @@ void keepFileSizeLimitFromEndingProgram();
 // Writes the bytes into the open file itself, putting its earlier bytes back
 // should the write fail (documentfile_posix.cpp).
 void writeInPlace(int fd, QByteArrayView bytes, const QString &path);
+
+// Writes the bytes into the open document file `fd` (`st`) itself, so that
+// it keeps its identity, with a synced backup of its earlier bytes in the
+// user's data folder while it is written: a stop at any point leaves the
+// earlier text, the new one, or a backup that finishInterruptedSave settles
+// (documentfile_posix.cpp). Throws FileError("Cannot create file ...") when
+// the backup cannot be had (nothing is written then), FileError("Stream
+// write error") when the write fails.
+void writeInPlaceKeepingBackup(int fd, const struct stat &st, QByteArrayView bytes,
+                               const QString &path);
+
+// Settles what an interrupted save in place left of the open file `fd`
+// (`st`): the file keeps the new text if it holds it whole, else its earlier
+// text is written back; then the backup goes. 0 when nothing is left to
+// settle, EBUSY while another copy of the program saves the file, else the
+// error that kept the earlier text from going back.
+int finishInterruptedSave(int fd, const struct stat &st);
 
 #endif
 

@@ -2,12 +2,15 @@
 // wizard's fields through a temporary INI file, then the wizard runs.
 #include "kit/commands.h"
 #include "main/codepage.h"
+#include "main/documentfile.h"
 #include "main/main.h"
 #include "main/privatefile.h"
 #include "wizard/Unit2.h"
 #include "wizard/inireader.h"
 
 #include <QCoreApplication>
+
+#include <iterator>
 
 using namespace vendaro;
 
@@ -28,14 +31,20 @@ void TForm1::BitBtn3Click()
         PrivateFile file(
             path, [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
         file.write(text);
-        const IniReader reader(path);
+        // Read back once and whole, as Open reads a file, so that a read
+        // that fails shows Open's error and changes no field; the keys are
+        // then taken from those bytes by the reader's own rules.
+        const QByteArray written = readDocumentFile(path);
         const std::pair<const char *, QLineEdit *> keys[] = {
             {"Open", Form2->Edit1},           {"Icon", Form2->Edit2},
             {"Action", Form2->Edit3},         {"Label", Form2->Edit4},
             {"Shell\\Option1", Form2->Edit5}, {"Shell\\Option1\\Command", Form2->Edit6},
         };
-        for (const auto &[key, field] : keys)
-            field->setText(decodeCp1250(reader.value("autorun", key)));
+        QString values[std::size(keys)];
+        for (size_t i = 0; i < std::size(keys); ++i)
+            values[i] = decodeCp1250(IniReader::valueIn(written, "autorun", keys[i].first));
+        for (size_t i = 0; i < std::size(keys); ++i)
+            keys[i].second->setText(values[i]);
     }
     Form2->PageControl1->setCurrentIndex(0);
     if (!Form2->Edit5->text().isEmpty())

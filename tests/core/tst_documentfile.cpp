@@ -196,6 +196,7 @@ private slots:
     void privateFileReplacesLink_data();
     void privateFileReplacesLink();
     void temporaryFolderIsPrivate();
+    void saveInAVanishedCurrentFolderNamesTheFileAsGiven();
 
     void corpusRoundTrip();
 
@@ -964,6 +965,11 @@ void TestDocumentFile::writeKeepsFileIdentity()
         QStringList before;
         for (const QString &name : std::as_const(names))
             before << identityOf(name);
+        // The saver's own data folder, where a save in place keeps its backup.
+        const QString data = path("data");
+        if (!QDir().mkpath(data) || (saverSaves && !set(data, 0700, Saver, Saver)))
+            return {"<no data folder>"};
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data));
         if (saverSaves && !becomeSaver())
             return {"<cannot become another user>"};
         QString error;
@@ -979,6 +985,11 @@ void TestDocumentFile::writeKeepsFileIdentity()
                                                                         : "other text");
         }
         report << folderEntries(folder);
+        // Nor a backup of the earlier text.
+        report << QStringLiteral("backups: %1")
+                      .arg(QDir(data + "/vendaro2/interrupted-saves")
+                               .entryList(QDir::Files | QDir::Hidden)
+                               .join(u' '));
         return report;
     });
     if (report.value(0).startsWith(u"<skip> "))
@@ -992,8 +1003,8 @@ void TestDocumentFile::writeKeepsFileIdentity()
     }
     // No temporary file left behind.
     const QStringList entries = identity == Identity::HardLinks
-                                    ? QStringList{"autorun.inf", "second.inf"}
-                                    : QStringList{"autorun.inf"};
+                                    ? QStringList{"autorun.inf", "second.inf", "backups: "}
+                                    : QStringList{"autorun.inf", "backups: "};
     QCOMPARE(report.mid(1 + 3 * names), entries);
 
 #endif
@@ -1442,6 +1453,30 @@ void TestDocumentFile::corpusRoundTrip()
         QCOMPARE(rawBytes(path("autorun.inf")), document);
         QCOMPARE(readDocumentFile(path("autorun.inf")), document);
     }
+}
+
+// A relative name whose current folder was removed: the message names the
+// file as given, not "/autorun.inf".
+void TestDocumentFile::saveInAVanishedCurrentFolderNamesTheFileAsGiven()
+{
+#ifdef Q_OS_WIN
+    QSKIP("A current folder in use cannot be removed here");
+#else
+    const QString before = QDir::currentPath();
+    const QString gone = path("gone");
+    QVERIFY(QDir().mkpath(gone));
+    QVERIFY(QDir::setCurrent(gone));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+    QVERIFY(QDir(gone).removeRecursively());
+    QString message;
+    try {
+        writeDocumentFile(QStringLiteral("autorun.inf"), "[autorun]\r\n");
+    } catch (const FileError &error) {
+        message = error.message();
+    }
+    QCOMPARE(message,
+             QStringLiteral("Cannot create file \"autorun.inf\". No such file or directory"));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestDocumentFile)

@@ -2,7 +2,9 @@
 // without a window or a display, with exit status 0.
 #include "version.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestProgramOptions : public QObject
@@ -66,6 +68,39 @@ private Q_SLOTS:
         const QString errors = QString::fromUtf8(program.readAllStandardError());
         QVERIFY2(errors.startsWith(line), qPrintable(errors));
         QCOMPARE(program.readAllStandardOutput(), QByteArray());
+    }
+
+    // A report or a file that cannot be written whole (a full disk) is a
+    // failure a script must see: status 2 and one line on standard error.
+    void outputThatCannotBeWritten_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("create -o -") << QStringList{"create", "-o", "-", "--nazov", "Disk"};
+        QTest::newRow("create") << QStringList{"create", "--nazov", "Disk"};
+        QTest::newRow("check") << QStringList{"check", "<file>"};
+    }
+    void outputThatCannotBeWritten()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("No /dev/full here");
+#else
+        QFETCH(QStringList, arguments);
+        QTemporaryDir folder;
+        QFile file(folder.filePath(QStringLiteral("autorun.inf")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[autorun]\r\nopen=setup.exe\r\nlabel=Disk\r\n");
+        file.close();
+        arguments.replaceInStrings(QStringLiteral("<file>"), file.fileName());
+        QProcess program;
+        program.setStandardOutputFile(QStringLiteral("/dev/full"));
+        program.start(QStringLiteral(VENDARO2), arguments);
+        QVERIFY(program.waitForFinished(60000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 2);
+        const QString error = QString::fromUtf8(program.readAllStandardError());
+        QCOMPARE(error.count(u'\n'), 1);
+        QVERIFY2(error.contains(QStringLiteral("No space left on device")), qPrintable(error));
+#endif
     }
 };
 

@@ -149,6 +149,14 @@ class TestFaults : public QObject
         return s;
     }
 
+    // The state a failed Save leaves: as it found it, but the next Save asks
+    // for a name, so that the text can go elsewhere.
+    static QStringList afterFailedSave(QStringList before)
+    {
+        before[3] = QStringLiteral("needs a file name: 1");
+        return before;
+    }
+
     // A document, a view, a file name and wizard answers that differ from
     // what the commands would put there.
     static void setScene(const QByteArray &document, MainView view, DocumentState fileState)
@@ -197,7 +205,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("secondName");
         // A limit as large as the document lets the write through.
         for (const bool secondName : {false, true})
-            for (int limit = 0; limit <= 40; ++limit)
+            // 4096: room for the backup a write in place keeps.
+            for (const int limit : {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,
+                                    14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27,
+                                    28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 4096})
                 QTest::addRow("%s, file size limit %d",
                               secondName ? "written in place" : "replaced", limit)
                     << limit << secondName;
@@ -228,9 +239,16 @@ private Q_SLOTS:
             return QStringList{boxes.texts.join(u'|')} + state();
         });
 
-        const bool fits = limit >= document.size();
-        QCOMPARE(report.value(0), fits ? QString() : QStringLiteral("Stream write error."));
-        QCOMPARE(report.mid(1), before);
+        // Written in place, the earlier text is first kept in a backup of
+        // its own, which the limit holds too: a limit that the backup
+        // exceeds refuses the save before anything is written.
+        const bool fits = limit >= document.size() && (!secondName || limit >= 1024);
+        const QString refusal =
+            secondName && limit < 1024
+                ? QStringLiteral("Cannot create file \"%1\". File too large.").arg(native(file))
+                : QStringLiteral("Stream write error.");
+        QCOMPARE(report.value(0), fits ? QString() : refusal);
+        QCOMPARE(report.mid(1), fits ? before : afterFailedSave(before));
         for (const QString &name : std::as_const(names))
             QCOMPARE(rawBytes(path("saved/" + name)), fits ? document : earlier);
         QCOMPARE(folderEntries(path("saved")), names);
@@ -280,7 +298,7 @@ private Q_SLOTS:
             boxes.texts,
             QStringList{
                 QStringLiteral("Cannot create file \"%1\". Permission denied.").arg(native(file))});
-        QCOMPARE(state(), before);
+        QCOMPARE(state(), afterFailedSave(before));
         QCOMPARE(rawBytes(own), QByteArray("the saver's own file"));
         QVERIFY(QFileInfo(file).isSymLink());
 #endif
@@ -428,7 +446,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents(); // runs the check above if nothing else did
 
         QCOMPARE(boxes.texts, QStringList{message});
-        QCOMPARE(state(), before);
+        QCOMPARE(state(), command == Command::Save ? afterFailedSave(before) : before);
         QCOMPARE(folderEntries(m_dir.path()), filesBefore);
         QVERIFY(!wizardShown);
         QCOMPARE(m_dialogsSeen, command == Command::Save || command == Command::Edit

@@ -256,10 +256,10 @@ private Q_SLOTS:
         QVERIFY(!documentState.needsFileName);
     }
 
-    // A Save that fails changes nothing (tst_faults); through Save As the
-    // name is taken before the write fails, so the next Save tries the same
-    // place again without asking.
-    void failedSaveAsKeepsTheChosenName()
+    // A Save that fails changes nothing (tst_faults); the next Save asks for
+    // a name, offering the save dialog, so that the text can go elsewhere,
+    // whether the name was chosen in the dialog or the file was opened.
+    void failedSaveAsksForANameNext()
     {
         ErrorBoxes boxes;
         const QString folder = path("a-folder");
@@ -270,6 +270,26 @@ private Q_SLOTS:
         Form1->BitBtn2->click();
         QCOMPARE(boxes.texts.size(), 1);
         QCOMPARE(documentState.currentFileName, folder);
+        QVERIFY(documentState.needsFileName);
+
+        // A file opened whose place then fails.
+        const QString file = path("gone/autorun.inf");
+        QVERIFY(QDir().mkpath(path("gone")));
+        putBytes(file, "[autorun]\r\n");
+        documentState = {file, false};
+        QVERIFY(QDir(path("gone")).removeRecursively());
+        m_dialogsSeen.clear();
+        answerDialogs({});
+        Form1->BitBtn2->click();
+        QCOMPARE(boxes.texts.size(), 2);
+        QVERIFY(m_dialogsSeen.isEmpty());
+        QVERIFY(documentState.needsFileName);
+        answerDialogs({path("elsewhere.inf")});
+        Form1->BitBtn2->click();
+        QCOMPARE(m_dialogsSeen.size(), 1);
+        QCOMPARE(boxes.texts.size(), 2);
+        QCOMPARE(rawBytes(path("elsewhere.inf")), QByteArray("text\r\n"));
+        QCOMPARE(documentState.currentFileName, path("elsewhere.inf"));
         QVERIFY(!documentState.needsFileName);
     }
 

@@ -18,7 +18,7 @@ rows=(
     "file_on_the_command_line_opens|a file named on the command line opens as Open opens it; Ctrl+S writes it back"
     "missing_file_on_the_command_line|a missing file named on the command line shows Open's error box over the main window"
     "file_name_not_in_the_system_encoding|a file whose name is no UTF-8, named on the command line, is said to have a name the system's encoding cannot read, not to be missing"
-    "save_under_a_file_size_limit|Ctrl+S under a file-size limit set from outside (prlimit) on a file with two names shows \"Stream write error\", keeps the earlier text under both names and the program running"
+    "save_under_a_file_size_limit|Ctrl+S under a file-size limit set from outside (prlimit) on a file with two names shows \"File too large\" (the backup of the earlier text is held to the limit), keeps the earlier text under both names and the program running"
     "huge_clipboard_refused|a line on the clipboard longer than the editor takes (put there by xclip) is refused at Ctrl+V with the editor's error; the text stays"
     "two_files_on_the_command_line|of two files named on the command line the first opens, and an error box says that one file is opened at a time"
     "dropped_file_opens|a file dragged from another program onto the main window opens as Open opens it"
@@ -125,10 +125,11 @@ row_save_under_a_file_size_limit() {
     ln "$file" "$second"
     start_main "$file"
     expect_editor_text "$(printf '[autorun]\nopen=setup.exe\nlabel=Disk')"
-    # The saved text, 39 bytes with CR LF, stops at the 20th.
+    # Written in place, the earlier text is first kept in a backup, which
+    # stops at the 20th byte: nothing is written.
     prlimit --pid "$app_pid" --fsize=20:
     keys ctrl+s
-    expect_error_box "Stream write error."
+    expect_error_box "Cannot create file \"$file\". File too large."
     expect_file "$file" '[autorun]\nopen=setup.exe\nlabel=Disk\n'
     expect_file "$second" '[autorun]\nopen=setup.exe\nlabel=Disk\n'
     prlimit --pid "$app_pid" --fsize=unlimited:
