@@ -298,8 +298,19 @@ FAULT_FD_CALL(ssize_t, pwrite64, "pwrite", (int fd, const void *b, size_t n, off
               (fd, b, n, o), fd)
 FAULT_FD_CALL(int, ftruncate, "ftruncate", (int fd, off_t n), (fd, n), fd)
 FAULT_FD_CALL(int, ftruncate64, "ftruncate", (int fd, off_t n), (fd, n), fd)
-FAULT_FD_CALL(int, fsync, "fsync", (int fd), (fd), fd)
-FAULT_FD_CALL(int, fdatasync, "fsync", (int fd), (fd), fd)
+// A case stops the process, never the machine, so what a sync makes
+// durable plays no part in what it sees; the disk's flush alone would make
+// the sweep take minutes. A sync is counted and may fail, but is not made.
+#define FAULT_SYNC_CALL(name)                                                                      \
+    extern "C" int name(int fd)                                                                    \
+    {                                                                                              \
+        const Action action = decide("fsync", fd);                                                 \
+        if (action == Fail)                                                                        \
+            return -1;                                                                             \
+        return finish(action, 0);                                                                  \
+    }
+FAULT_SYNC_CALL(fsync)
+FAULT_SYNC_CALL(fdatasync)
 FAULT_FD_CALL(int, close, "close", (int fd), (fd), fd)
 FAULT_FD_CALL(int, flock, "flock", (int fd, int op), (fd, op), fd)
 FAULT_FD_CALL(int, fchown, "fchown", (int fd, uid_t u, gid_t g), (fd, u, g), fd)
