@@ -11,6 +11,7 @@
 #include <QWindow>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -180,20 +181,73 @@ public:
         return handle && hasState(handle->winId(), m_shaded);
     }
 
+    // True when the window is mapped on the screen, minimised or not.
+    bool isMapped(const QWidget *window) const
+    {
+        const QWindow *handle = window->windowHandle();
+        if (!handle || !handle->handle())
+            return false;
+        xcb_get_window_attributes_reply_t *reply = xcb_get_window_attributes_reply(
+            m_connection, xcb_get_window_attributes(m_connection, handle->winId()), nullptr);
+        const bool mapped = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(reply);
+        return mapped;
+    }
+
+    // Adds the minimise function to the functions the window declares in
+    // its Motif hints, where Qt wrote them without it (a window with no
+    // minimise button), or takes the function away again; the decorations
+    // stay as they are. Mutter and IceWM refuse to minimise a window that
+    // does not declare the function, even at its program's request. True
+    // when the hints changed.
+    bool declareMinimise(const QWidget *window, bool declared)
+    {
+        const QWindow *handle = window->windowHandle();
+        if (!handle || !handle->handle() || m_motifHints == XCB_ATOM_NONE)
+            return false;
+        const xcb_window_t id = handle->winId();
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, id, m_motifHints, m_motifHints, 0, 5),
+            nullptr);
+        if (!reply)
+            return false;
+        std::array<uint32_t, 5> hints{};
+        const bool complete = reply->format == 32 && xcb_get_property_value_length(reply) ==
+                                                         int(hints.size() * sizeof(uint32_t));
+        if (complete)
+            std::memcpy(hints.data(), xcb_get_property_value(reply), sizeof(hints));
+        std::free(reply);
+        // Flags, then functions; "all" in the functions means all but those
+        // listed, which Qt never writes together with a list.
+        constexpr uint32_t HasFunctions = 1, AllFunctions = 1, Minimise = 8;
+        if (!complete || !(hints[0] & HasFunctions) || (hints[1] & AllFunctions) ||
+            bool(hints[1] & Minimise) == declared)
+            return false;
+        hints[1] ^= Minimise;
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, id, m_motifHints, m_motifHints, 32,
+                            uint32_t(hints.size()), hints.data());
+        xcb_flush(m_connection);
+        return true;
+    }
+
 private:
     // Holds back the focus given to `window` while a minimised modal window
     // blocks it, and passes it on to the modal window once that is on the
     // screen again. Qt passes such focus on at once, minimised or not, and
-    // xfwm4 takes that for a restore: the program minimised through its
-    // main window, which leaves the focus to another of its windows, would
-    // come back at once.
+    // xfwm4 and mutter take that for a restore: the program minimised
+    // through its main window, which leaves the focus to another of its
+    // windows, would come back at once. The modal window's owner counts:
+    // mutter marks the modal window minimised only after it gave the focus
+    // away.
     bool holdBackFocus(xcb_window_t window)
     {
         const QWidget *modal = QApplication::activeModalWidget();
         if (!modal || !modal->windowHandle())
             return false;
         const xcb_window_t modalId = modal->windowHandle()->winId();
-        if (window == modalId || !hasState(modalId, m_hidden))
+        const QWindow *owner = modal->windowHandle()->transientParent();
+        if (window == modalId ||
+            !(hasState(modalId, m_hidden) || (owner && hasState(owner->winId(), m_hidden))))
             return false;
         m_heldBackFor = modalId;
         return true;
@@ -235,6 +289,7 @@ private:
         m_shaded = atom("_NET_WM_STATE_SHADED");
         m_hidden = atom("_NET_WM_STATE_HIDDEN");
         m_takeFocus = atom("WM_TAKE_FOCUS");
+        m_motifHints = atom("_MOTIF_WM_HINTS");
         qApp->installNativeEventFilter(this);
     }
 
@@ -250,7 +305,7 @@ private:
 
     xcb_connection_t *m_connection;
     xcb_atom_t m_protocols, m_deleteWindow, m_takeFocus, m_activeWindow, m_wmState, m_shaded,
-        m_hidden;
+        m_hidden, m_motifHints;
     xcb_timestamp_t m_closeTime = XCB_CURRENT_TIME; // since forgetClose()
     xcb_window_t m_heldBackFor = XCB_WINDOW_NONE;   // the modal window owed the focus
 };
@@ -275,6 +330,53 @@ bool isShaded([[maybe_unused]] const QWidget *window)
         return x11->isShaded(window);
 #endif
     return false;
+}
+
+// A window that the program minimises along with the others declares that
+// it can be minimised for as long as it is (see X11Link::declareMinimise);
+// afterwards it declares what its buttons say again.
+const char *const MinimiseDeclaredProperty = "vendaroMinimiseDeclared";
+
+void minimiseWithProgram(QWidget *window)
+{
+#if VENDARO_X11
+    if (X11Link *x11 = X11Link::get(); x11 && x11->declareMinimise(window, true))
+        window->setProperty(MinimiseDeclaredProperty, true);
+#endif
+    window->showMinimized();
+}
+
+// Takes back what minimiseWithProgram() declared, once the window is on the
+// screen again.
+void withdrawMinimise([[maybe_unused]] QWidget *window)
+{
+#if VENDARO_X11
+    if (window->property(MinimiseDeclaredProperty).toBool()) {
+        window->setProperty(MinimiseDeclaredProperty, false);
+        if (X11Link *x11 = X11Link::get())
+            x11->declareMinimise(window, false);
+    }
+#endif
+}
+
+// Restores a window minimised along with the others. Where the window
+// manager keeps a minimised window mapped (mutter), mapping it, as Qt
+// restores, does nothing: it comes back when activated. True when it was
+// activated so.
+bool restoreWithProgram(QWidget *window)
+{
+    bool activated = false;
+#if VENDARO_X11
+    if (X11Link *x11 = X11Link::get(); x11 && x11->isMapped(window)) {
+        window->showNormal();
+        window->windowHandle()->requestActivate();
+        activated = true;
+    }
+#endif
+    if (!activated)
+        window->showNormal();
+    withdrawMinimise(window);
+    return activated;
 }
 
 // A window hidden while minimised keeps that state, and would be shown
@@ -416,16 +518,22 @@ protected:
         if (minimised == m_minimised || !window->isVisible() || (minimised && isShaded(window)))
             return false;
         m_minimised = minimised;
+        if (!minimised)
+            withdrawMinimise(window);
+        bool activatedOther = false;
         for (QWidget *other : openProgramWindows(window)) {
             if (minimised && !other->isMinimized())
-                other->showMinimized();
+                minimiseWithProgram(other);
             else if (!minimised && other->isMinimized())
-                other->showNormal();
+                activatedOther = restoreWithProgram(other) || activatedOther;
         }
+        // The modal window, if one is open, or else the window restored,
+        // is the active one.
         QWidget *modal = QApplication::activeModalWidget();
-        if (!minimised && modal && QApplication::activeWindow() != modal) {
-            modal->raise();
-            modal->activateWindow();
+        if (!minimised && (activatedOther || (modal && QApplication::activeWindow() != modal))) {
+            QWidget *front = modal ? modal : window;
+            front->raise();
+            front->activateWindow();
         }
         return false;
     }
