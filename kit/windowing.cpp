@@ -88,6 +88,11 @@ QWindow *windowHandleOf(QWidget *window)
 // ---- The X window system ------------------------------------------------------------
 
 #if VENDARO_X11
+// The window manager has framed the window, or changed its frame.
+void frameKnown(xcb_window_t window);
+#endif
+
+#if VENDARO_X11
 // What the program learns from X beyond what Qt passes on: when the window
 // manager closes a window at the user's word (its close box, its close key),
 // the time of that action, which the activation of the next window needs to
@@ -124,6 +129,8 @@ public:
             const auto *property = static_cast<const xcb_property_notify_event_t *>(message);
             if (property->atom == m_wmState && property->window == m_heldBackFor)
                 passHeldBackFocus();
+            else if (property->atom == m_frameExtents)
+                frameKnown(property->window);
             return false;
         }
         if (kind != XCB_CLIENT_MESSAGE)
@@ -179,6 +186,42 @@ public:
     {
         const QWindow *handle = window->windowHandle();
         return handle && hasState(handle->winId(), m_shaded);
+    }
+
+    // The frame the window manager drew around the window, as it says in
+    // _NET_FRAME_EXTENTS; none before it has framed the window.
+    QMargins frameExtents(const QWidget *window) const
+    {
+        const QWindow *handle = window->windowHandle();
+        if (!handle || !handle->handle())
+            return {};
+        xcb_get_property_reply_t *reply =
+            xcb_get_property_reply(m_connection,
+                                   xcb_get_property(m_connection, 0, handle->winId(),
+                                                    m_frameExtents, XCB_ATOM_CARDINAL, 0, 4),
+                                   nullptr);
+        if (!reply)
+            return {};
+        QMargins extents;
+        if (reply->format == 32 && xcb_get_property_value_length(reply) == 4 * 4) {
+            const auto *value = static_cast<const uint32_t *>(xcb_get_property_value(reply));
+            extents = QMargins(int(value[0]), int(value[2]), int(value[1]), int(value[3]));
+        }
+        std::free(reply);
+        return extents;
+    }
+
+    // Where the window's client area is on the screen now, which Qt learns
+    // only later when the window manager has moved it into its frame.
+    QPoint clientPosition(const QWidget *window) const
+    {
+        const QWindow *handle = window->windowHandle();
+        xcb_translate_coordinates_reply_t *reply = xcb_translate_coordinates_reply(
+            m_connection, xcb_translate_coordinates(m_connection, handle->winId(), m_root, 0, 0),
+            nullptr);
+        const QPoint position = reply ? QPoint(reply->dst_x, reply->dst_y) : window->pos();
+        std::free(reply);
+        return position;
     }
 
     // True when the window is mapped on the screen, minimised or not.
@@ -282,6 +325,7 @@ private:
 
     explicit X11Link(xcb_connection_t *connection) : QObject(qApp), m_connection(connection)
     {
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
         m_protocols = atom("WM_PROTOCOLS");
         m_deleteWindow = atom("WM_DELETE_WINDOW");
         m_activeWindow = atom("_NET_ACTIVE_WINDOW");
@@ -290,6 +334,7 @@ private:
         m_hidden = atom("_NET_WM_STATE_HIDDEN");
         m_takeFocus = atom("WM_TAKE_FOCUS");
         m_motifHints = atom("_MOTIF_WM_HINTS");
+        m_frameExtents = atom("_NET_FRAME_EXTENTS");
         qApp->installNativeEventFilter(this);
     }
 
@@ -304,8 +349,9 @@ private:
     }
 
     xcb_connection_t *m_connection;
+    xcb_window_t m_root;
     xcb_atom_t m_protocols, m_deleteWindow, m_takeFocus, m_activeWindow, m_wmState, m_shaded,
-        m_hidden, m_motifHints;
+        m_hidden, m_motifHints, m_frameExtents;
     xcb_timestamp_t m_closeTime = XCB_CURRENT_TIME; // since forgetClose()
     xcb_window_t m_heldBackFor = XCB_WINDOW_NONE;   // the modal window owed the focus
 };
@@ -407,15 +453,29 @@ QPoint clampToZero(QPoint p)
     return {std::max(p.x(), 0), std::max(p.y(), 0)};
 }
 
+// The frame the window manager drew around a window; none before it has
+// framed it. On X its own word: Qt works the frame out from the windows the
+// frame is made of, which KWin and Fluxbox nest otherwise than it expects.
+QMargins ownFrameMargins(const QWidget *window)
+{
+    if (!window || !window->windowHandle())
+        return {};
+#if VENDARO_X11
+    if (X11Link *x11 = X11Link::get()) {
+        const QMargins extents = x11->frameExtents(window);
+        if (!extents.isNull())
+            return extents;
+    }
+#endif
+    return window->windowHandle()->frameMargins();
+}
+
 // The frame a window has, or is expected to get: its own once the window
 // manager has framed it, else one as thick as the main window's.
 QMargins frameMargins(const QWidget *window)
 {
-    const auto marginsOf = [](const QWidget *w) {
-        return w && w->windowHandle() ? w->windowHandle()->frameMargins() : QMargins();
-    };
-    const QMargins own = marginsOf(window);
-    return own.isNull() ? marginsOf(g_mainWindow) : own;
+    const QMargins own = ownFrameMargins(window);
+    return own.isNull() ? ownFrameMargins(g_mainWindow) : own;
 }
 
 // Puts a window right once it is on the screen with the frame the window
@@ -435,6 +495,13 @@ public:
             window->findChild<QObject *>(Name, Qt::FindDirectChildrenOnly));
     }
 
+    // The window manager has made the window's frame known.
+    void frameKnown(QWindow *handle)
+    {
+        if (!m_done)
+            check(handle);
+    }
+
     // `placed` is where the window was put with the frame it was expected
     // to get.
     void setWhere(std::function<QPoint(QSize)> where, QPoint placed)
@@ -446,24 +513,76 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed()) {
-            watched->removeEventFilter(this);
-            // A window moved meanwhile stays where it was moved to.
-            const QRect frame = static_cast<QWindow *>(watched)->frameGeometry();
-            const QPoint place = m_where(frame.size());
-            if (frame.topLeft() == m_placed && place != m_placed)
-                m_window->move(place);
-            deleteLater();
+        auto *handle = static_cast<QWindow *>(watched);
+        if (event->type() == QEvent::Hide) {
+            // Moved elsewhere before it was framed: it stays where it is.
+            finish(handle);
+            return false;
         }
+        if (event->type() == QEvent::Expose && handle->isExposed())
+            m_exposed = true;
+        else if (event->type() != QEvent::Move)
+            return false;
+        check(handle);
         return false;
     }
 
 private:
+    // Once the window is on the screen and framed where it was placed, it
+    // is put where its real frame belongs. Window managers frame a window
+    // in steps: KWin draws the frame after the first exposure, first at the
+    // screen's corner, and then moves it into place.
+    void check(QWindow *handle)
+    {
+        const QMargins margins = ownFrameMargins(m_window);
+        if (!m_exposed || margins.isNull())
+            return;
+        QPoint client = m_window->geometry().topLeft();
+#if VENDARO_X11
+        if (X11Link *x11 = X11Link::get())
+            client = x11->clientPosition(m_window);
+#endif
+        // The client area is moved, as Qt may not know the frame yet.
+        const QRect frame = QRect(client, m_window->size()).marginsAdded(margins);
+        if (frame.topLeft() != m_placed)
+            return;
+        const QPoint place = m_where(frame.size());
+        if (place != m_placed)
+            m_window->setGeometry(QRect(place + client - frame.topLeft(), m_window->size()));
+        finish(handle);
+    }
+
+    void finish(QWindow *handle)
+    {
+        if (m_done)
+            return;
+        m_done = true;
+        handle->removeEventFilter(this);
+        deleteLater();
+    }
+
     static constexpr QLatin1StringView Name{"vendaroFrameCheck"};
     QWidget *m_window;
     std::function<QPoint(QSize)> m_where;
     QPoint m_placed;
+    bool m_exposed = false;
+    bool m_done = false;
 };
+
+#if VENDARO_X11
+void frameKnown(xcb_window_t window)
+{
+    const auto all = QApplication::topLevelWidgets();
+    for (QWidget *w : all) {
+        QWindow *handle = w->windowHandle();
+        if (handle && handle->handle() && handle->winId() == window) {
+            if (FrameCheck *check = FrameCheck::of(w))
+                check->frameKnown(handle);
+            return;
+        }
+    }
+}
+#endif
 
 const char *const PlacedProperty = "vendaroPlaced";
 
@@ -657,13 +776,20 @@ public:
         return s_current;
     }
 
-    // A window not open when the session began can be used while it lasts:
+    // A window not open when the session began, or closed since, can be used
+    // while it lasts:
     // to Qt it becomes a transient of the modal window, which no window
     // manager sees for a window of the normal kind.
     void admit(QWidget *window)
     {
-        if (window == m_window || m_openBefore.contains(window) || m_admitted.contains(window))
+        if (window == m_window || m_admitted.contains(window))
             return;
+        // One that was open, and has been closed since, is shown anew.
+        if (m_openBefore.contains(window)) {
+            if (window->isVisible())
+                return;
+            m_openBefore.removeAll(window);
+        }
         if (window->windowType() != Qt::Window)
             return;
         windowHandleOf(window)->setTransientParent(windowHandleOf(m_window));
