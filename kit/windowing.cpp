@@ -123,8 +123,12 @@ public:
             return false;
         const auto *event = static_cast<const xcb_generic_event_t *>(message);
         const uint8_t kind = event->response_type & 0x7f;
-        if (kind == XCB_FOCUS_IN)
-            return holdBackFocus(static_cast<const xcb_focus_in_event_t *>(message)->event);
+        if (kind == XCB_FOCUS_IN) {
+            const auto *focus = static_cast<const xcb_focus_in_event_t *>(message);
+            return holdBackFocus(focus->event) ||
+                   (focus->detail != XCB_NOTIFY_DETAIL_POINTER &&
+                    passFocusToModal(focus->event, XCB_CURRENT_TIME));
+        }
         if (kind == XCB_PROPERTY_NOTIFY) {
             const auto *property = static_cast<const xcb_property_notify_event_t *>(message);
             if (property->atom == m_wmState && property->window == m_heldBackFor)
@@ -141,7 +145,8 @@ public:
         if (client->data.data32[0] == m_deleteWindow)
             m_closeTime = client->data.data32[1];
         else if (client->data.data32[0] == m_takeFocus)
-            return holdBackFocus(client->window);
+            return holdBackFocus(client->window) ||
+                   passFocusToModal(client->window, client->data.data32[1]);
         return false;
     }
 
@@ -161,25 +166,7 @@ public:
         const xcb_timestamp_t time = std::exchange(m_closeTime, XCB_CURRENT_TIME);
         if (time == XCB_CURRENT_TIME)
             return false;
-        const xcb_window_t id = window->windowHandle()->winId();
-        xcb_query_tree_reply_t *tree =
-            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, id), nullptr);
-        if (!tree)
-            return false;
-        xcb_client_message_event_t event{};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = id;
-        event.type = m_activeWindow;
-        event.data.data32[0] = 1; // from an application
-        event.data.data32[1] = time;
-        event.data.data32[2] = XCB_WINDOW_NONE;
-        xcb_send_event(m_connection, 0, tree->root,
-                       XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                       reinterpret_cast<const char *>(&event));
-        std::free(tree);
-        xcb_flush(m_connection);
-        return true;
+        return activate(window->windowHandle()->winId(), time);
     }
 
     bool isShaded(const QWidget *window) const
@@ -274,6 +261,53 @@ public:
     }
 
 private:
+    // Where a request to activate a window comes from.
+    enum Source : uint32_t { FromApplication = 1, FromUser = 2 };
+
+    // Asks the window manager to make the window active, as at the user's
+    // action of the time given.
+    bool activate(xcb_window_t id, xcb_timestamp_t time, Source source = FromApplication)
+    {
+        xcb_query_tree_reply_t *tree =
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, id), nullptr);
+        if (!tree)
+            return false;
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = id;
+        event.type = m_activeWindow;
+        event.data.data32[0] = source;
+        event.data.data32[1] = time;
+        event.data.data32[2] = XCB_WINDOW_NONE;
+        xcb_send_event(m_connection, 0, tree->root,
+                       XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char *>(&event));
+        std::free(tree);
+        xcb_flush(m_connection);
+        return true;
+    }
+
+    // A click on a window that a modal window blocks activates that window
+    // first, and Qt passes the activation on to the modal window as an
+    // application's request with the time of the last event it saw, which
+    // is older than the click: KWin then keeps the blocked window active.
+    // The request here passes the user's click on as a direct action of the
+    // user (as a pager's request), which every window manager follows.
+    bool passFocusToModal(xcb_window_t window, xcb_timestamp_t time)
+    {
+        const QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->windowHandle() || modal->windowHandle()->winId() == window)
+            return false;
+        const auto all = QApplication::topLevelWidgets();
+        for (const QWidget *w : all) {
+            const QWindow *handle = w->windowHandle();
+            if (handle && handle->handle() && handle->winId() == window)
+                return isBlocked(w) && activate(modal->windowHandle()->winId(), time, FromUser);
+        }
+        return false;
+    }
+
     // Holds back the focus given to `window` while a minimised modal window
     // blocks it, and passes it on to the modal window once that is on the
     // screen again. Qt passes such focus on at once, minimised or not, and
