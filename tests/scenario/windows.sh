@@ -43,7 +43,7 @@ rows=(
     "cancelled_open_forgets_typed_text|a cancelled open dialog offers its earlier file name again"
     "dialogs_from_help_return_to_help|file dialogs and the error box started from the help window belong to it and give it the keyboard back"
     "help_opened_beside_wizard_is_usable|a help window first shown while the wizard is open can be used, and closed"
-    "help_opened_again_beside_wizard_is_usable|a help window open before the wizard, closed, then opened from the question mark takes a click and a key"
+    "help_opened_again_beside_wizard_is_usable|a help window opened from the question mark, closed and opened again from it takes a click and a key"
     "about_box_from_help_returns_to_help|the about box belongs to the help window that opened it and returns to it"
     "about_box_over_help_beside_wizard|the about box opened from a help window beside the wizard blocks both, then returns to the help window"
     "access_keys_from_help_window|with nothing modal open, the menus' access keys work from the help window"
