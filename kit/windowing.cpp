@@ -125,9 +125,11 @@ public:
         const uint8_t kind = event->response_type & 0x7f;
         if (kind == XCB_FOCUS_IN) {
             const auto *focus = static_cast<const xcb_focus_in_event_t *>(message);
-            return holdBackFocus(focus->event) ||
-                   (focus->detail != XCB_NOTIFY_DETAIL_POINTER &&
-                    passFocusToModal(focus->event, XCB_CURRENT_TIME));
+            if (holdBackFocus(focus->event))
+                return true;
+            if (focus->detail != XCB_NOTIFY_DETAIL_POINTER)
+                passFocusToModal(focus->event, XCB_CURRENT_TIME);
+            return false;
         }
         if (kind == XCB_PROPERTY_NOTIFY) {
             const auto *property = static_cast<const xcb_property_notify_event_t *>(message);
@@ -145,8 +147,7 @@ public:
         if (client->data.data32[0] == m_deleteWindow)
             m_closeTime = client->data.data32[1];
         else if (client->data.data32[0] == m_takeFocus)
-            return holdBackFocus(client->window) ||
-                   passFocusToModal(client->window, client->data.data32[1]);
+            return holdBackFocus(client->window);
         return false;
     }
 
@@ -303,7 +304,8 @@ private:
         for (const QWidget *w : all) {
             const QWindow *handle = w->windowHandle();
             if (handle && handle->handle() && handle->winId() == window)
-                return isBlocked(w) && activate(modal->windowHandle()->winId(), time, FromUser);
+                return isBlocked(w) && isMapped(modal) &&
+                       activate(modal->windowHandle()->winId(), time, FromUser);
         }
         return false;
     }
