@@ -128,7 +128,7 @@ public:
             if (holdBackFocus(focus->event))
                 return true;
             if (focus->detail != XCB_NOTIFY_DETAIL_POINTER)
-                passFocusToModal(focus->event, XCB_CURRENT_TIME);
+                passFocusToModal(focus->event);
             return false;
         }
         if (kind == XCB_PROPERTY_NOTIFY) {
@@ -293,9 +293,10 @@ private:
     // first, and Qt passes the activation on to the modal window as an
     // application's request with the time of the last event it saw, which
     // is older than the click: KWin then keeps the blocked window active.
-    // The request here passes the user's click on as a direct action of the
-    // user (as a pager's request), which every window manager follows.
-    bool passFocusToModal(xcb_window_t window, xcb_timestamp_t time)
+    // A second request, beside Qt's, passes the user's click on as a direct
+    // action of the user (as a pager's request), which every window manager
+    // follows; only while the modal window is on the screen.
+    bool passFocusToModal(xcb_window_t window)
     {
         const QWidget *modal = QApplication::activeModalWidget();
         if (!modal || !modal->windowHandle() || modal->windowHandle()->winId() == window)
@@ -305,7 +306,7 @@ private:
             const QWindow *handle = w->windowHandle();
             if (handle && handle->handle() && handle->winId() == window)
                 return isBlocked(w) && isMapped(modal) &&
-                       activate(modal->windowHandle()->winId(), time, FromUser);
+                       activate(modal->windowHandle()->winId(), XCB_CURRENT_TIME, FromUser);
         }
         return false;
     }
