@@ -385,10 +385,11 @@ row_blocked_windows_keep_their_look() {
     screenshot "$folder/main-blocked.png" "${m[@]}"
     screenshot "$folder/help-blocked.png" "${h[@]}"
     # The wizard covers the middle of the main window, and its shadow a band
-    # around it where the window manager draws one (metacity, 22 px): that
-    # part is left out.
+    # around it where the window manager draws one (metacity, 22 px; KWin's
+    # Breeze a wider one, deeper below the window): that part is left out.
     read -r -a w < <(frame "$wizard")
     local shadow=32
+    [ "$wm_name" != KWin ] || shadow=64
     local cover="rectangle $((w[0] - m[0] - shadow)),$((w[1] - m[1] - shadow)) $((w[0] - m[0] + w[2] + shadow)),$((w[1] - m[1] + w[3] + shadow))"
     for shot in main-unblocked main-blocked; do
         convert "$folder/$shot.png" -fill black -draw "$cover" "$folder/$shot.png"
