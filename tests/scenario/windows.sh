@@ -60,7 +60,9 @@ rows=(
 # runs: its failure is reported as known, and a pass fails the table, so that
 # the entry goes once the row holds; a row that fails only at times is
 # reported either way.
-declare -A known_failures=()
+declare -A known_failures=(
+    ["Xfwm4:help_opened_again_beside_wizard_is_usable"]="sometimes: once in a whole table's run the help window did not come at a click on the question mark (cause not found yet)"
+)
 
 # Every row starts with the program just started; the GNOME row with GTK's
 # file chooser, as on a GNOME desktop with Qt's GTK platform theme.
