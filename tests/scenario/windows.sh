@@ -62,6 +62,7 @@ rows=(
 # reported either way.
 declare -A known_failures=(
     ["Xfwm4:help_opened_again_beside_wizard_is_usable"]="sometimes: once in a whole table's run the help window did not come at a click on the question mark (cause not found yet)"
+    ["Metacity:help_opened_again_beside_wizard_is_usable"]="sometimes: once in a whole table's run the help window did not come at a click on the question mark (cause not found yet)"
 )
 
 # Every row starts with the program just started; the GNOME row with GTK's
