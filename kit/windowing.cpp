@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
@@ -212,6 +213,20 @@ public:
         return position;
     }
 
+    // The window the window manager says is active.
+    xcb_window_t activeWindow() const
+    {
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            m_connection,
+            xcb_get_property(m_connection, 0, m_root, m_activeWindow, XCB_ATOM_WINDOW, 0, 1),
+            nullptr);
+        xcb_window_t active = XCB_WINDOW_NONE;
+        if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 4)
+            active = *static_cast<const xcb_window_t *>(xcb_get_property_value(reply));
+        std::free(reply);
+        return active;
+    }
+
     // True when the window is mapped on the screen, minimised or not.
     bool isMapped(const QWidget *window) const
     {
@@ -293,9 +308,10 @@ private:
     // first, and Qt passes the activation on to the modal window as an
     // application's request with the time of the last event it saw, which
     // is older than the click: KWin then keeps the blocked window active.
-    // A second request, beside Qt's, passes the user's click on as a direct
-    // action of the user (as a pager's request), which every window manager
-    // follows; only while the modal window is on the screen.
+    // A second request, when the window manager has not followed Qt's a
+    // moment later, passes the user's click on as a direct action of the
+    // user (as a pager's request), which every window manager follows; only
+    // while the modal window is on the screen.
     bool passFocusToModal(xcb_window_t window)
     {
         const QWidget *modal = QApplication::activeModalWidget();
@@ -304,9 +320,20 @@ private:
         const auto all = QApplication::topLevelWidgets();
         for (const QWidget *w : all) {
             const QWindow *handle = w->windowHandle();
-            if (handle && handle->handle() && handle->winId() == window)
-                return isBlocked(w) && isMapped(modal) &&
-                       activate(modal->windowHandle()->winId(), XCB_CURRENT_TIME, FromUser);
+            if (!handle || !handle->handle() || handle->winId() != window)
+                continue;
+            if (!isBlocked(w))
+                return false;
+            // Only where the window manager has not followed Qt's request
+            // a moment later.
+            QTimer::singleShot(200, this, [this, modal = QPointer<const QWidget>(modal)] {
+                if (!modal || modal != QApplication::activeModalWidget() || !isMapped(modal))
+                    return;
+                const xcb_window_t id = modal->windowHandle()->winId();
+                if (activeWindow() != id)
+                    activate(id, XCB_CURRENT_TIME, FromUser);
+            });
+            return true;
         }
         return false;
     }

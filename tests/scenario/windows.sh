@@ -580,6 +580,7 @@ row_help_opened_again_beside_wizard_is_usable() {
     active "$help"
     close_window "$help"
     active "$wizard"
+    focused "$wizard"
     click "$wizard" $wizard_question_mark
     help=$(window "$help_title")
     active "$help"
