@@ -8,9 +8,11 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -87,6 +89,11 @@ QWindow *windowHandleOf(QWidget *window)
 // ---- The X window system ------------------------------------------------------------
 
 #if VENDARO_X11
+// The window manager has framed the window, or changed its frame.
+void frameKnown(xcb_window_t window);
+#endif
+
+#if VENDARO_X11
 // What the program learns from X beyond what Qt passes on: when the window
 // manager closes a window at the user's word (its close box, its close key),
 // the time of that action, which the activation of the next window needs to
@@ -117,12 +124,20 @@ public:
             return false;
         const auto *event = static_cast<const xcb_generic_event_t *>(message);
         const uint8_t kind = event->response_type & 0x7f;
-        if (kind == XCB_FOCUS_IN)
-            return holdBackFocus(static_cast<const xcb_focus_in_event_t *>(message)->event);
+        if (kind == XCB_FOCUS_IN) {
+            const auto *focus = static_cast<const xcb_focus_in_event_t *>(message);
+            if (holdBackFocus(focus->event))
+                return true;
+            if (focus->detail != XCB_NOTIFY_DETAIL_POINTER)
+                passFocusToModal(focus->event);
+            return false;
+        }
         if (kind == XCB_PROPERTY_NOTIFY) {
             const auto *property = static_cast<const xcb_property_notify_event_t *>(message);
             if (property->atom == m_wmState && property->window == m_heldBackFor)
                 passHeldBackFocus();
+            else if (property->atom == m_frameExtents)
+                frameKnown(property->window);
             return false;
         }
         if (kind != XCB_CLIENT_MESSAGE)
@@ -153,7 +168,122 @@ public:
         const xcb_timestamp_t time = std::exchange(m_closeTime, XCB_CURRENT_TIME);
         if (time == XCB_CURRENT_TIME)
             return false;
-        const xcb_window_t id = window->windowHandle()->winId();
+        return activate(window->windowHandle()->winId(), time);
+    }
+
+    bool isShaded(const QWidget *window) const
+    {
+        const QWindow *handle = window->windowHandle();
+        return handle && hasState(handle->winId(), m_shaded);
+    }
+
+    // The frame the window manager drew around the window, as it says in
+    // _NET_FRAME_EXTENTS; none before it has framed the window.
+    QMargins frameExtents(const QWidget *window) const
+    {
+        const QWindow *handle = window->windowHandle();
+        if (!handle || !handle->handle())
+            return {};
+        xcb_get_property_reply_t *reply =
+            xcb_get_property_reply(m_connection,
+                                   xcb_get_property(m_connection, 0, handle->winId(),
+                                                    m_frameExtents, XCB_ATOM_CARDINAL, 0, 4),
+                                   nullptr);
+        if (!reply)
+            return {};
+        QMargins extents;
+        if (reply->format == 32 && xcb_get_property_value_length(reply) == 4 * 4) {
+            const auto *value = static_cast<const uint32_t *>(xcb_get_property_value(reply));
+            extents = QMargins(int(value[0]), int(value[2]), int(value[1]), int(value[3]));
+        }
+        std::free(reply);
+        return extents;
+    }
+
+    // Where the window's client area is on the screen now, which Qt learns
+    // only later when the window manager has moved it into its frame.
+    QPoint clientPosition(const QWidget *window) const
+    {
+        const QWindow *handle = window->windowHandle();
+        xcb_translate_coordinates_reply_t *reply = xcb_translate_coordinates_reply(
+            m_connection, xcb_translate_coordinates(m_connection, handle->winId(), m_root, 0, 0),
+            nullptr);
+        const QPoint position = reply ? QPoint(reply->dst_x, reply->dst_y) : window->pos();
+        std::free(reply);
+        return position;
+    }
+
+    // The window the window manager says is active.
+    xcb_window_t activeWindow() const
+    {
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            m_connection,
+            xcb_get_property(m_connection, 0, m_root, m_activeWindow, XCB_ATOM_WINDOW, 0, 1),
+            nullptr);
+        xcb_window_t active = XCB_WINDOW_NONE;
+        if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 4)
+            active = *static_cast<const xcb_window_t *>(xcb_get_property_value(reply));
+        std::free(reply);
+        return active;
+    }
+
+    // True when the window is mapped on the screen, minimised or not.
+    bool isMapped(const QWidget *window) const
+    {
+        const QWindow *handle = window->windowHandle();
+        if (!handle || !handle->handle())
+            return false;
+        xcb_get_window_attributes_reply_t *reply = xcb_get_window_attributes_reply(
+            m_connection, xcb_get_window_attributes(m_connection, handle->winId()), nullptr);
+        const bool mapped = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(reply);
+        return mapped;
+    }
+
+    // Adds the minimise function to the functions the window declares in
+    // its Motif hints, where Qt wrote them without it (a window with no
+    // minimise button), or takes the function away again; the decorations
+    // stay as they are. Mutter and IceWM refuse to minimise a window that
+    // does not declare the function, even at its program's request. True
+    // when the hints changed.
+    bool declareMinimise(const QWidget *window, bool declared)
+    {
+        const QWindow *handle = window->windowHandle();
+        if (!handle || !handle->handle() || m_motifHints == XCB_ATOM_NONE)
+            return false;
+        const xcb_window_t id = handle->winId();
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, id, m_motifHints, m_motifHints, 0, 5),
+            nullptr);
+        if (!reply)
+            return false;
+        std::array<uint32_t, 5> hints{};
+        const bool complete = reply->format == 32 && xcb_get_property_value_length(reply) ==
+                                                         int(hints.size() * sizeof(uint32_t));
+        if (complete)
+            std::memcpy(hints.data(), xcb_get_property_value(reply), sizeof(hints));
+        std::free(reply);
+        // Flags, then functions; "all" in the functions means all but those
+        // listed, which Qt never writes together with a list.
+        constexpr uint32_t HasFunctions = 1, AllFunctions = 1, Minimise = 8;
+        if (!complete || !(hints[0] & HasFunctions) || (hints[1] & AllFunctions) ||
+            bool(hints[1] & Minimise) == declared)
+            return false;
+        hints[1] ^= Minimise;
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, id, m_motifHints, m_motifHints, 32,
+                            uint32_t(hints.size()), hints.data());
+        xcb_flush(m_connection);
+        return true;
+    }
+
+private:
+    // Where a request to activate a window comes from.
+    enum Source : uint32_t { FromApplication = 1, FromUser = 2 };
+
+    // Asks the window manager to make the window active, as at the user's
+    // action of the time given.
+    bool activate(xcb_window_t id, xcb_timestamp_t time, Source source = FromApplication)
+    {
         xcb_query_tree_reply_t *tree =
             xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, id), nullptr);
         if (!tree)
@@ -163,7 +293,7 @@ public:
         event.format = 32;
         event.window = id;
         event.type = m_activeWindow;
-        event.data.data32[0] = 1; // from an application
+        event.data.data32[0] = source;
         event.data.data32[1] = time;
         event.data.data32[2] = XCB_WINDOW_NONE;
         xcb_send_event(m_connection, 0, tree->root,
@@ -174,26 +304,57 @@ public:
         return true;
     }
 
-    bool isShaded(const QWidget *window) const
+    // A click on a window that a modal window blocks activates that window
+    // first, and Qt passes the activation on to the modal window as an
+    // application's request with the time of the last event it saw, which
+    // is older than the click: KWin then keeps the blocked window active.
+    // A second request, when the window manager has not followed Qt's a
+    // moment later, passes the user's click on as a direct action of the
+    // user (as a pager's request), which every window manager follows; only
+    // while the modal window is on the screen.
+    bool passFocusToModal(xcb_window_t window)
     {
-        const QWindow *handle = window->windowHandle();
-        return handle && hasState(handle->winId(), m_shaded);
+        const QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->windowHandle() || modal->windowHandle()->winId() == window)
+            return false;
+        const auto all = QApplication::topLevelWidgets();
+        for (const QWidget *w : all) {
+            const QWindow *handle = w->windowHandle();
+            if (!handle || !handle->handle() || handle->winId() != window)
+                continue;
+            if (!isBlocked(w))
+                return false;
+            // Only where the window manager has not followed Qt's request
+            // a moment later.
+            QTimer::singleShot(200, this, [this, modal = QPointer<const QWidget>(modal)] {
+                if (!modal || modal != QApplication::activeModalWidget() || !isMapped(modal))
+                    return;
+                const xcb_window_t id = modal->windowHandle()->winId();
+                if (activeWindow() != id)
+                    activate(id, XCB_CURRENT_TIME, FromUser);
+            });
+            return true;
+        }
+        return false;
     }
 
-private:
     // Holds back the focus given to `window` while a minimised modal window
     // blocks it, and passes it on to the modal window once that is on the
     // screen again. Qt passes such focus on at once, minimised or not, and
-    // xfwm4 takes that for a restore: the program minimised through its
-    // main window, which leaves the focus to another of its windows, would
-    // come back at once.
+    // xfwm4 and mutter take that for a restore: the program minimised
+    // through its main window, which leaves the focus to another of its
+    // windows, would come back at once. The modal window's owner counts:
+    // mutter marks the modal window minimised only after it gave the focus
+    // away.
     bool holdBackFocus(xcb_window_t window)
     {
         const QWidget *modal = QApplication::activeModalWidget();
         if (!modal || !modal->windowHandle())
             return false;
         const xcb_window_t modalId = modal->windowHandle()->winId();
-        if (window == modalId || !hasState(modalId, m_hidden))
+        const QWindow *owner = modal->windowHandle()->transientParent();
+        if (window == modalId ||
+            !(hasState(modalId, m_hidden) || (owner && hasState(owner->winId(), m_hidden))))
             return false;
         m_heldBackFor = modalId;
         return true;
@@ -228,6 +389,7 @@ private:
 
     explicit X11Link(xcb_connection_t *connection) : QObject(qApp), m_connection(connection)
     {
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
         m_protocols = atom("WM_PROTOCOLS");
         m_deleteWindow = atom("WM_DELETE_WINDOW");
         m_activeWindow = atom("_NET_ACTIVE_WINDOW");
@@ -235,6 +397,8 @@ private:
         m_shaded = atom("_NET_WM_STATE_SHADED");
         m_hidden = atom("_NET_WM_STATE_HIDDEN");
         m_takeFocus = atom("WM_TAKE_FOCUS");
+        m_motifHints = atom("_MOTIF_WM_HINTS");
+        m_frameExtents = atom("_NET_FRAME_EXTENTS");
         qApp->installNativeEventFilter(this);
     }
 
@@ -249,8 +413,9 @@ private:
     }
 
     xcb_connection_t *m_connection;
+    xcb_window_t m_root;
     xcb_atom_t m_protocols, m_deleteWindow, m_takeFocus, m_activeWindow, m_wmState, m_shaded,
-        m_hidden;
+        m_hidden, m_motifHints, m_frameExtents;
     xcb_timestamp_t m_closeTime = XCB_CURRENT_TIME; // since forgetClose()
     xcb_window_t m_heldBackFor = XCB_WINDOW_NONE;   // the modal window owed the focus
 };
@@ -275,6 +440,53 @@ bool isShaded([[maybe_unused]] const QWidget *window)
         return x11->isShaded(window);
 #endif
     return false;
+}
+
+// A window that the program minimises along with the others declares that
+// it can be minimised for as long as it is (see X11Link::declareMinimise);
+// afterwards it declares what its buttons say again.
+const char *const MinimiseDeclaredProperty = "vendaroMinimiseDeclared";
+
+void minimiseWithProgram(QWidget *window)
+{
+#if VENDARO_X11
+    if (X11Link *x11 = X11Link::get(); x11 && x11->declareMinimise(window, true))
+        window->setProperty(MinimiseDeclaredProperty, true);
+#endif
+    window->showMinimized();
+}
+
+// Takes back what minimiseWithProgram() declared, once the window is on the
+// screen again.
+void withdrawMinimise([[maybe_unused]] QWidget *window)
+{
+#if VENDARO_X11
+    if (window->property(MinimiseDeclaredProperty).toBool()) {
+        window->setProperty(MinimiseDeclaredProperty, false);
+        if (X11Link *x11 = X11Link::get())
+            x11->declareMinimise(window, false);
+    }
+#endif
+}
+
+// Restores a window minimised along with the others. Where the window
+// manager keeps a minimised window mapped (mutter), mapping it, as Qt
+// restores, does nothing: it comes back when activated. True when it was
+// activated so.
+bool restoreWithProgram(QWidget *window)
+{
+    bool activated = false;
+#if VENDARO_X11
+    if (X11Link *x11 = X11Link::get(); x11 && x11->isMapped(window)) {
+        window->showNormal();
+        window->windowHandle()->requestActivate();
+        activated = true;
+    }
+#endif
+    if (!activated)
+        window->showNormal();
+    withdrawMinimise(window);
+    return activated;
 }
 
 // A window hidden while minimised keeps that state, and would be shown
@@ -305,15 +517,29 @@ QPoint clampToZero(QPoint p)
     return {std::max(p.x(), 0), std::max(p.y(), 0)};
 }
 
+// The frame the window manager drew around a window; none before it has
+// framed it. On X its own word: Qt works the frame out from the windows the
+// frame is made of, which KWin and Fluxbox nest otherwise than it expects.
+QMargins ownFrameMargins(const QWidget *window)
+{
+    if (!window || !window->windowHandle())
+        return {};
+#if VENDARO_X11
+    if (X11Link *x11 = X11Link::get()) {
+        const QMargins extents = x11->frameExtents(window);
+        if (!extents.isNull())
+            return extents;
+    }
+#endif
+    return window->windowHandle()->frameMargins();
+}
+
 // The frame a window has, or is expected to get: its own once the window
 // manager has framed it, else one as thick as the main window's.
 QMargins frameMargins(const QWidget *window)
 {
-    const auto marginsOf = [](const QWidget *w) {
-        return w && w->windowHandle() ? w->windowHandle()->frameMargins() : QMargins();
-    };
-    const QMargins own = marginsOf(window);
-    return own.isNull() ? marginsOf(g_mainWindow) : own;
+    const QMargins own = ownFrameMargins(window);
+    return own.isNull() ? ownFrameMargins(g_mainWindow) : own;
 }
 
 // Puts a window right once it is on the screen with the frame the window
@@ -333,6 +559,13 @@ public:
             window->findChild<QObject *>(Name, Qt::FindDirectChildrenOnly));
     }
 
+    // The window manager has made the window's frame known.
+    void frameKnown(QWindow *handle)
+    {
+        if (!m_done)
+            check(handle);
+    }
+
     // `placed` is where the window was put with the frame it was expected
     // to get.
     void setWhere(std::function<QPoint(QSize)> where, QPoint placed)
@@ -344,24 +577,76 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed()) {
-            watched->removeEventFilter(this);
-            // A window moved meanwhile stays where it was moved to.
-            const QRect frame = static_cast<QWindow *>(watched)->frameGeometry();
-            const QPoint place = m_where(frame.size());
-            if (frame.topLeft() == m_placed && place != m_placed)
-                m_window->move(place);
-            deleteLater();
+        auto *handle = static_cast<QWindow *>(watched);
+        if (event->type() == QEvent::Hide) {
+            // Moved elsewhere before it was framed: it stays where it is.
+            finish(handle);
+            return false;
         }
+        if (event->type() == QEvent::Expose && handle->isExposed())
+            m_exposed = true;
+        else if (event->type() != QEvent::Move)
+            return false;
+        check(handle);
         return false;
     }
 
 private:
+    // Once the window is on the screen and framed where it was placed, it
+    // is put where its real frame belongs. Window managers frame a window
+    // in steps: KWin draws the frame after the first exposure, first at the
+    // screen's corner, and then moves it into place.
+    void check(QWindow *handle)
+    {
+        const QMargins margins = ownFrameMargins(m_window);
+        if (!m_exposed || margins.isNull())
+            return;
+        QPoint client = m_window->geometry().topLeft();
+#if VENDARO_X11
+        if (X11Link *x11 = X11Link::get())
+            client = x11->clientPosition(m_window);
+#endif
+        // The client area is moved, as Qt may not know the frame yet.
+        const QRect frame = QRect(client, m_window->size()).marginsAdded(margins);
+        if (frame.topLeft() != m_placed)
+            return;
+        const QPoint place = m_where(frame.size());
+        if (place != m_placed)
+            m_window->setGeometry(QRect(place + client - frame.topLeft(), m_window->size()));
+        finish(handle);
+    }
+
+    void finish(QWindow *handle)
+    {
+        if (m_done)
+            return;
+        m_done = true;
+        handle->removeEventFilter(this);
+        deleteLater();
+    }
+
     static constexpr QLatin1StringView Name{"vendaroFrameCheck"};
     QWidget *m_window;
     std::function<QPoint(QSize)> m_where;
     QPoint m_placed;
+    bool m_exposed = false;
+    bool m_done = false;
 };
+
+#if VENDARO_X11
+void frameKnown(xcb_window_t window)
+{
+    const auto all = QApplication::topLevelWidgets();
+    for (QWidget *w : all) {
+        QWindow *handle = w->windowHandle();
+        if (handle && handle->handle() && handle->winId() == window) {
+            if (FrameCheck *check = FrameCheck::of(w))
+                check->frameKnown(handle);
+            return;
+        }
+    }
+}
+#endif
 
 const char *const PlacedProperty = "vendaroPlaced";
 
@@ -416,16 +701,22 @@ protected:
         if (minimised == m_minimised || !window->isVisible() || (minimised && isShaded(window)))
             return false;
         m_minimised = minimised;
+        if (!minimised)
+            withdrawMinimise(window);
+        bool activatedOther = false;
         for (QWidget *other : openProgramWindows(window)) {
             if (minimised && !other->isMinimized())
-                other->showMinimized();
+                minimiseWithProgram(other);
             else if (!minimised && other->isMinimized())
-                other->showNormal();
+                activatedOther = restoreWithProgram(other) || activatedOther;
         }
+        // The modal window, if one is open, or else the window restored,
+        // is the active one.
         QWidget *modal = QApplication::activeModalWidget();
-        if (!minimised && modal && QApplication::activeWindow() != modal) {
-            modal->raise();
-            modal->activateWindow();
+        if (!minimised && (activatedOther || (modal && QApplication::activeWindow() != modal))) {
+            QWidget *front = modal ? modal : window;
+            front->raise();
+            front->activateWindow();
         }
         return false;
     }
@@ -549,13 +840,20 @@ public:
         return s_current;
     }
 
-    // A window not open when the session began can be used while it lasts:
+    // A window not open when the session began, or closed since, can be used
+    // while it lasts:
     // to Qt it becomes a transient of the modal window, which no window
     // manager sees for a window of the normal kind.
     void admit(QWidget *window)
     {
-        if (window == m_window || m_openBefore.contains(window) || m_admitted.contains(window))
+        if (window == m_window || m_admitted.contains(window))
             return;
+        // One that was open, and has been closed since, is shown anew.
+        if (m_openBefore.contains(window)) {
+            if (window->isVisible())
+                return;
+            m_openBefore.removeAll(window);
+        }
         if (window->windowType() != Qt::Window)
             return;
         windowHandleOf(window)->setTransientParent(windowHandleOf(m_window));

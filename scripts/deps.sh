@@ -11,7 +11,7 @@ packages=(
     clang libclang-rt-14-dev libbenchmark-dev
     icoutils lintian man-db
     libxcb1-dev
-    xfwm4 metacity dbus qt6-gtk-platformtheme
+    xfwm4 metacity mutter kwin-x11 kwin-style-breeze dbus qt6-gtk-platformtheme
     weston xwayland qt6-wayland
     at-spi2-core python3-pyatspi
 )

@@ -146,6 +146,17 @@ private Q_SLOTS:
         showModal(Form2, Form1);
         QVERIFY(helpBlockedNow);
         QVERIFY(!isBlocked(Form4));
+
+        // Closed meanwhile and shown again, it can be used.
+        bool helpBlockedAgain = true;
+        later([&] {
+            Form4->close();
+            showWindow(Form4);
+            helpBlockedAgain = isBlocked(Form4);
+            Form2->close();
+        });
+        showModal(Form2, Form1);
+        QVERIFY(!helpBlockedAgain);
         Form4->close();
     }
 
@@ -218,12 +229,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("form");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("main: background") << "Form1" << "Image1" << QSize(538, 380);
-        QTest::newRow("wizard: background") << "Form2" << "Image1" << QSize(538, 380);
-        QTest::newRow("wizard: question mark") << "Form2" << "Image2" << QSize(16, 16);
-        QTest::newRow("about: picture") << "Form3" << "Image1" << QSize(256, 256);
-        QTest::newRow("help: AutoPlay") << "Form4" << "Image1" << QSize(347, 368);
-        QTest::newRow("help: context menu") << "Form4" << "Image2" << QSize(344, 213);
+        QTest::newRow("main: background") << "Form1"
+                                          << "Image1" << QSize(538, 380);
+        QTest::newRow("wizard: background") << "Form2"
+                                            << "Image1" << QSize(538, 380);
+        QTest::newRow("wizard: question mark") << "Form2"
+                                               << "Image2" << QSize(16, 16);
+        QTest::newRow("about: picture") << "Form3"
+                                        << "Image1" << QSize(256, 256);
+        QTest::newRow("help: AutoPlay") << "Form4"
+                                        << "Image1" << QSize(347, 368);
+        QTest::newRow("help: context menu") << "Form4"
+                                            << "Image2" << QSize(344, 213);
     }
     void windowsShowTheirPictures()
     {

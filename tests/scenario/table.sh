@@ -82,6 +82,23 @@ none_viewable() {
     for id in "$@"; do not_viewable "$id" || return 1; done
 }
 
+# Minimised, as the window manager says in the window's WM_STATE, whether it
+# unmaps the window (most do) or keeps it mapped (mutter).
+iconic() {
+    xprop -id "$1" WM_STATE 2>/dev/null | grep -q 'window state: Iconic'
+}
+
+all_iconic() {
+    local id
+    for id in "$@"; do iconic "$id" || return 1; done
+}
+
+# On the screen: mapped and not minimised.
+all_shown() {
+    local id
+    for id in "$@"; do viewable "$id" && ! iconic "$id" || return 1; done
+}
+
 # The program's visible windows, sorted.
 visible_windows() {
     xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | sort

@@ -43,6 +43,7 @@ rows=(
     "cancelled_open_forgets_typed_text|a cancelled open dialog offers its earlier file name again"
     "dialogs_from_help_return_to_help|file dialogs and the error box started from the help window belong to it and give it the keyboard back"
     "help_opened_beside_wizard_is_usable|a help window first shown while the wizard is open can be used, and closed"
+    "help_opened_again_beside_wizard_is_usable|a help window opened from the question mark, closed and opened again from it takes a click and a key"
     "about_box_from_help_returns_to_help|the about box belongs to the help window that opened it and returns to it"
     "about_box_over_help_beside_wizard|the about box opened from a help window beside the wizard blocks both, then returns to the help window"
     "access_keys_from_help_window|with nothing modal open, the menus' access keys work from the help window"
@@ -60,6 +61,12 @@ rows=(
 # the entry goes once the row holds; a row that fails only at times is
 # reported either way.
 declare -A known_failures=()
+# The help window opened again from the question mark after it was closed
+# beside the wizard at times does not come at the click (seen under openbox,
+# xfwm4 and metacity in whole runs; cause not found yet).
+for wm_key in Openbox Xfwm4 Metacity Mutter KWin; do
+    known_failures["$wm_key:help_opened_again_beside_wizard_is_usable"]="sometimes: the help window opened again at times does not come at the question mark's click"
+done
 
 # Every row starts with the program just started; the GNOME row with GTK's
 # file chooser, as on a GNOME desktop with Qt's GTK platform theme.
@@ -142,12 +149,12 @@ row_save_dialog_takes_no_access_keys() {
     quit_program
 }
 
-# False where the window manager may refuse to minimise the window: xfwm4
-# offers no minimise for a modal window (its policy: a modal window goes
-# with its owner). (Metacity offers none either, but minimises it when
-# asked.)
+# False where the window manager may refuse to minimise the window: xfwm4,
+# mutter and IceWM offer no minimise for a modal window (their policy: a
+# modal window goes with its owner). (Metacity offers none either, but
+# minimises it when asked.)
 can_minimise() {
-    [ "$wm_name" != Xfwm4 ] || xprop -id "$1" _NET_WM_ALLOWED_ACTIONS | grep -q _NET_WM_ACTION_MINIMIZE
+    xprop -id "$1" _NET_WM_ALLOWED_ACTIONS | grep -q _NET_WM_ACTION_MINIMIZE
 }
 
 # Asks the window manager to minimise window $1 until windows $2... are
@@ -156,7 +163,7 @@ can_minimise() {
 minimised_through() {
     local through=$1
     shift
-    none_viewable "$@" && return 0
+    all_iconic "$@" && return 0
     if [ "$SECONDS" -ge "$next_request" ]; then
         xdotool windowminimize "$through"
         next_request=$((SECONDS + 2))
@@ -177,12 +184,12 @@ minimise_and_restore() {
         # known only after a while, the one wait here that ends on time.
         xdotool windowminimize "$through"
         local end=$((SECONDS + 3))
-        until none_viewable "$main" "$modal" "$@" || [ "$SECONDS" -ge "$end" ]; do
+        until all_iconic "$main" "$modal" "$@" || [ "$SECONDS" -ge "$end" ]; do
             sleep 0.1
         done
-        if ! none_viewable "$main" "$modal" "$@"; then
+        if ! all_iconic "$main" "$modal" "$@"; then
             echo "  $(xdotool getwindowname "$through"): not minimised by $wm_name; minimised through the main window" >&2
-            all_viewable "$main" "$modal" "$@" || fail "the refused minimise hid a window"
+            all_shown "$main" "$modal" "$@" || fail "the refused minimise hid a window"
             active "$modal"
             through=$main
         fi
@@ -190,7 +197,7 @@ minimise_and_restore() {
     next_request=0
     wait_until "every window to be minimised" minimised_through "$through" "$main" "$modal" "$@"
     wmctrl -i -a "$main"
-    wait_until "every window to come back" all_viewable "$main" "$modal" "$@"
+    wait_until "every window to come back" all_shown "$main" "$modal" "$@"
     active "$modal"
     stacked_above "$modal" "$main" || fail "the modal window came back behind the main window"
 }
@@ -384,10 +391,11 @@ row_blocked_windows_keep_their_look() {
     screenshot "$folder/main-blocked.png" "${m[@]}"
     screenshot "$folder/help-blocked.png" "${h[@]}"
     # The wizard covers the middle of the main window, and its shadow a band
-    # around it where the window manager draws one (metacity, 22 px): that
-    # part is left out.
+    # around it where the window manager draws one (metacity, 22 px; KWin's
+    # Breeze a wider one, deeper below the window): that part is left out.
     read -r -a w < <(frame "$wizard")
     local shadow=32
+    [ "$wm_name" != KWin ] || shadow=64
     local cover="rectangle $((w[0] - m[0] - shadow)),$((w[1] - m[1] - shadow)) $((w[0] - m[0] + w[2] + shadow)),$((w[1] - m[1] + w[3] + shadow))"
     for shot in main-unblocked main-blocked; do
         convert "$folder/$shot.png" -fill black -draw "$cover" "$folder/$shot.png"
@@ -568,6 +576,33 @@ row_help_opened_beside_wizard_is_usable() {
     quit_program
 }
 
+row_help_opened_again_beside_wizard_is_usable() {
+    open_wizard
+    click "$wizard" $wizard_question_mark
+    help=$(window "$help_title")
+    active "$help"
+    close_window "$help"
+    active "$wizard"
+    focused "$wizard"
+    click "$wizard" $wizard_question_mark
+    help=$(window "$help_title")
+    active "$help"
+    page_two() { [ "$(help_page_red)" -gt 5 ]; }
+    wait_until "the help window to show page 2" page_two
+    # A click on the first tab shows page 0; two keys to the right, page 2.
+    click "$help" $help_tab0
+    page_zero() { [ "$(help_page_red)" = 0 ]; }
+    wait_until "a click to show the help window's page 0" page_zero
+    keys Right Right
+    wait_until "the keys to show the help window's page 2" page_two
+    close_window "$help"
+    active "$wizard"
+    wizard_takes_keys "after help"
+    close_window "$wizard"
+    active "$main"
+    quit_program
+}
+
 row_about_box_from_help_returns_to_help() {
     open_help
     click "$help" $help_title_label
@@ -652,7 +687,7 @@ close_while_minimised() {
     wmctrl -i -c "$id"
     wait_until "window $id to close" not_managed "$id"
     wmctrl -i -a "$main"
-    wait_until "the main window to come back" viewable "$main"
+    wait_until "the main window to come back" all_shown "$main"
     active "$main"
     # Every state the main window takes from here on.
     spy_log="$folder/main-states.log"
