@@ -8,7 +8,7 @@ packages=(
     fonts-wine fonts-oxygen fonts-dejavu-core qt6-translations-l10n
     dpkg-dev desktop-file-utils appstream libglib2.0-bin lintian
     xvfb xauth xdotool x11-utils openbox wmctrl xclip imagemagick
-    clang libclang-rt-14-dev libbenchmark-dev
+    clang clang-format libclang-rt-14-dev libbenchmark-dev
     icoutils lintian man-db
     libxcb1-dev
     xfwm4 metacity mutter kwin-x11 kwin-style-breeze dbus qt6-gtk-platformtheme

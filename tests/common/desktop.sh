@@ -5,6 +5,14 @@
 #
 # Every wait checks ten times a second until its state is reached; none
 # sleeps for a fixed time.
+#
+# Needs: `limit` (above); CI=true makes a missing tool fail, not skip.
+# Gives: start_desktop and stop_desktop (Xvfb and a window manager, DISPLAY
+#   exported, `work` the run's folder, removed at the end); start_program,
+#   which sets `app_pid` and `program_log` and takes `program_env` and
+#   `program_platform` for the program's environment; window, wait_until,
+#   click, fail and the other steps below, each ending the script with a
+#   message on failure.
 
 # shellcheck source=xserver.sh
 source "$(dirname "${BASH_SOURCE[0]}")/xserver.sh"

@@ -10,6 +10,18 @@
 # defines a function row_<name> for each row, and calls run_table with the
 # names of the rows to run (all when none). Before each row the runner calls
 # before_row when the script defines it.
+#
+# Needs: the sourcing script's `program` (the program to start), `rows`,
+#   `row_<name>` functions, optionally `known_failures` and `before_row`;
+#   VENDARO_WM (the window manager's command line, openbox when unset) and
+#   VENDARO_ROW_LIMIT (seconds for one row, 60 when unset); the tools of
+#   require_tools below and the window manager's own programs.
+# Gives: to each row, `folder` (the row's own folder, with `files/` as the
+#   program's current folder), `main` (the main window's id), `menu` (the
+#   menu bar's height), `wm_name` (the window manager's own name, which
+#   policy differences are keyed by) and the steps below; from run_table, a
+#   line "PASS|FAIL|KNOWN FAIL <row>" for each row, a closing line
+#   "N passed, N failed, …", and status 0 only when no row failed.
 
 # A failure inside a command substitution ends the script too.
 shopt -s inherit_errexit
