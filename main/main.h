@@ -105,7 +105,7 @@ private:
     QString showFileDialog(QFileDialog *dialog);
 
     QString m_openOffered = QStringLiteral("autorun.inf"); // until the open dialog exists
-    QString m_draggedFile; // the file a drag over the window brings
+    QString m_draggedFile;                                 // the file a drag over the window brings
 };
 
 extern TForm1 *Form1;

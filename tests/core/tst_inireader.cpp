@@ -247,8 +247,9 @@ void TestIniReader::sectionEntries()
     QFETCH(QByteArray, key);
     QFETCH(QByteArray, value);
     const IniSection found = IniReader::sectionIn(file, section);
-    const auto entry = std::find_if(found.entries.begin(), found.entries.end(),
-                                    [&](const IniEntry &e) { return IniReader::sameKey(e.name, key); });
+    const auto entry =
+        std::find_if(found.entries.begin(), found.entries.end(),
+                     [&](const IniEntry &e) { return IniReader::sameKey(e.name, key); });
     QCOMPARE(entry == found.entries.end() ? QByteArray() : entry->value, value);
 }
 

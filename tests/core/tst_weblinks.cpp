@@ -15,8 +15,7 @@ private slots:
 
 void TestWebLinks::addresses()
 {
-    QCOMPARE(withoutScheme(ProgramPageAddress),
-             QStringLiteral("www.tatra.example/programs"));
+    QCOMPARE(withoutScheme(ProgramPageAddress), QStringLiteral("www.tatra.example/programs"));
     QCOMPARE(withoutSchemeAndFirstHostPart(ProgramPageAddress),
              QStringLiteral("tatra.example/programs"));
     // The maker's site is the program page's host alone.
