@@ -10,7 +10,9 @@ namespace vendaro
 void ClickLabel::setLink(bool link)
 {
     m_link = link;
-    setFocusPolicy(link ? Qt::StrongFocus : Qt::NoFocus);
+    // Reached by Tab, but a click leaves the focus where it was, as on a
+    // label: Enter then still presses the button that had it.
+    setFocusPolicy(link ? Qt::TabFocus : Qt::NoFocus);
     update();
 }
 
