@@ -487,6 +487,10 @@ void TestCheck::onlyAFileNamedAutorunInfIsRead()
 
 void TestCheck::unreadableIconIsSaidToBeUnreadable()
 {
+#ifdef Q_OS_WIN
+    QSKIP(
+        "Permission bits are POSIX; Windows refuses through access lists, which are not set here");
+#endif
     QTemporaryDir medium;
     putBytes(medium.filePath("a.ico"), iconFile({iconBitmap(16)}));
     putBytes(medium.filePath("autorun.inf"), "[autorun]\r\nicon=a.ico\r\n");
