@@ -242,9 +242,14 @@ private Q_SLOTS:
         // Written in place, the earlier text is first kept in a backup of
         // its own, which the limit holds too: a limit that the backup
         // exceeds refuses the save before anything is written.
-        const bool fits = limit >= document.size() && (!secondName || limit >= 1024);
+#ifdef Q_OS_WIN
+        const bool backup = false; // written in place from memory there
+#else
+        const bool backup = secondName;
+#endif
+        const bool fits = limit >= document.size() && (!backup || limit >= 1024);
         const QString refusal =
-            secondName && limit < 1024
+            backup && limit < 1024
                 ? QStringLiteral("Cannot create file \"%1\". File too large.").arg(native(file))
                 : QStringLiteral("Stream write error.");
         QCOMPARE(report.value(0), fits ? QString() : refusal);
