@@ -300,11 +300,13 @@ bool syncFolderHeld(int folder)
     return ::fsync(folder) == 0;
 }
 
-// Removes the partial backups of saves that were stopped before their backup
-// was complete: those no running save holds locked.
-void removeStalePartials(int folder)
+// Removes the files of the folder whose names `matches` takes and that no
+// running save holds locked (a save holds its files locked while it writes
+// them): what saves stopped part-way left behind. Only this user's regular
+// files are touched.
+template <typename Matches> void removeUnheldFiles(int folder, Matches matches)
 {
-    const int listed = ::dup(folder);
+    const int listed = openAtRetrying(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listed < 0)
         return;
     DIR *dir = ::fdopendir(listed);
@@ -312,20 +314,28 @@ void removeStalePartials(int folder)
         ::close(listed);
         return;
     }
-    ::lseek(listed, 0, SEEK_SET);
     QList<QByteArray> stale;
     while (const dirent *entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
-        if (!name.endsWith(PartialSuffix))
+        if (!matches(name))
             continue;
         const FileDescriptor held(
             openAtRetrying(folder, name.constData(), O_RDONLY | O_NOFOLLOW | NoWait));
-        if (held.get() >= 0 && ::flock(held.get(), LOCK_EX | LOCK_NB) == 0)
+        struct stat st;
+        if (held.get() >= 0 && ::fstat(held.get(), &st) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == ::geteuid() && ::flock(held.get(), LOCK_EX | LOCK_NB) == 0)
             stale << name;
     }
     ::closedir(dir);
     for (const QByteArray &name : std::as_const(stale))
         ::unlinkat(folder, name.constData(), 0);
+}
+
+// Removes the partial backups of saves that were stopped before their backup
+// was complete.
+void removeStalePartials(int folder)
+{
+    removeUnheldFiles(folder, [](const QByteArray &name) { return name.endsWith(PartialSuffix); });
 }
 
 // The backup of one save in place, locked while the save runs.
@@ -502,34 +512,13 @@ QByteArray temporaryPrefix(const Place &place)
     return '.' + place.name + ".unsaved-";
 }
 
-// Removes the new files of saves that were stopped before they were placed:
-// those of this target that no running save holds locked.
+// Removes the new files of saves of this target that were stopped before
+// they were placed.
 void removeStaleTemporaries(const Place &place)
 {
     const QByteArray prefix = temporaryPrefix(place);
-    const int listed = openAtRetrying(place.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listed < 0)
-        return;
-    DIR *dir = ::fdopendir(listed);
-    if (dir == nullptr) {
-        ::close(listed);
-        return;
-    }
-    QList<QByteArray> stale;
-    while (const dirent *entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (!name.startsWith(prefix))
-            continue;
-        const FileDescriptor held(
-            openAtRetrying(place.folder.get(), name.constData(), O_RDONLY | O_NOFOLLOW | NoWait));
-        struct stat st;
-        if (held.get() >= 0 && ::fstat(held.get(), &st) == 0 && S_ISREG(st.st_mode) &&
-            st.st_uid == ::geteuid() && ::flock(held.get(), LOCK_EX | LOCK_NB) == 0)
-            stale << name;
-    }
-    ::closedir(dir);
-    for (const QByteArray &name : std::as_const(stale))
-        ::unlinkat(place.folder.get(), name.constData(), 0);
+    removeUnheldFiles(place.folder.get(),
+                      [&](const QByteArray &name) { return name.startsWith(prefix); });
 }
 
 bool outOfRoom(int error)
