@@ -27,7 +27,8 @@
 #
 # A run stops at the first stage that fails (a lane at its own first; the
 # other lanes finish) and fails. At the end, whatever the outcome, it prints
-# each stage's wall time, the lane it ran in, and the total.
+# each stage's wall time, the processor time it used (its own and its
+# children's, user and system), the lane it ran in, and the total.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -104,12 +105,13 @@ timings=$(mktemp "${TMPDIR:-/tmp}/vendaro2-stages.XXXXXX")
 logs=$(mktemp -d "${TMPDIR:-/tmp}/vendaro2-lanes.XXXXXX")
 print_timings() {
     echo
-    echo "== Stages (wall time)"
-    printf '   %-11s %-6s %-7s %6s %6s\n' stage lane result start wall
-    sort -n -k4 "$timings" | while read -r stage lane result begin wall; do
-        printf '   %-11s %-6s %-7s %4d s %4d s\n' "$stage" "$lane" "$result" "$begin" "$wall"
+    echo "== Stages (wall time, and processor time used)"
+    printf '   %-11s %-6s %-7s %6s %6s %6s\n' stage lane result start wall cpu
+    sort -n -k4 "$timings" | while read -r stage lane result begin wall cpu; do
+        printf '   %-11s %-6s %-7s %4d s %4d s %4d s\n' "$stage" "$lane" "$result" "$begin" "$wall" "$cpu"
     done
-    printf '   %-11s %-6s %-7s %6s %4d s\n' total "" "" "" $((SECONDS - run_start))
+    printf '   %-11s %-6s %-7s %6s %4d s %4d s\n' total "" "" "" $((SECONDS - run_start)) \
+        "$(awk '{ cpu += $6 } END { print cpu + 0 }' "$timings")"
     rm -rf "$timings" "$logs"
 }
 trap print_timings EXIT
@@ -119,8 +121,18 @@ trap print_timings EXIT
 # until, && or ||): bash ignores set -e in everything run from there,
 # subshells included.
 stage_status=0
+# The processor time, in seconds, of the processes that the shell <pid> has
+# waited for (user and system; fields 16 and 17 of /proc/<pid>/stat, in clock
+# ticks). A process that nobody waited for is not counted.
+children_cpu() { # <pid>
+    local stat fields
+    stat=$(<"/proc/$1/stat")
+    read -r -a fields <<<"${stat##*) }"
+    echo $(((fields[13] + fields[14]) / $(getconf CLK_TCK)))
+}
 run_stage() {
-    local lane=$2 t0=$SECONDS
+    local lane=$2 t0=$SECONDS shell=$BASHPID cpu0
+    cpu0=$(children_cpu "$shell")
     echo
     echo "== Stage: $1"
     set +e
@@ -130,7 +142,8 @@ run_stage() {
     )
     stage_status=$?
     set -e
-    echo "$1 $lane $([ $stage_status -eq 0 ] && echo ok || echo FAILED) $((t0 - run_start)) $((SECONDS - t0))" >>"$timings"
+    echo "$1 $lane $([ $stage_status -eq 0 ] && echo ok || echo FAILED) $((t0 - run_start))" \
+        "$((SECONDS - t0)) $(($(children_cpu "$shell") - cpu0))" >>"$timings"
 }
 
 # Runs stages one after another; stops at the first that fails and returns
