@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The windows as a screen reader reads them: the program on Xvfb with
 # openbox, in a D-Bus session of its own with the accessibility bus, its
-# AT-SPI tree read by tests/scenario/atspi_tree.py.
+# AT-SPI tree read by tests/x11/atspi_tree.py.
 # Usage: atspi.sh <vendaro2>
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 program=$(realpath "$1")
-source "$here/../common/xserver.sh"
+source "$here/xserver.sh"
 
 # The system's Python, which has the system's pyatspi package (a Python of
 # the user's own earlier in PATH has not).

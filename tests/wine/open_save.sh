@@ -6,7 +6,7 @@
 # writes it back with CR LF. Screenshots of the main window and of the open
 # dialog go to the given folder.
 #
-#   scenario.sh [--start-only] <picture folder> <command that starts vendaro2.exe...>
+#   open_save.sh [--start-only] <picture folder> <command that starts vendaro2.exe...>
 #
 # With --start-only it only waits for the main window and takes its picture.
 # The command gets "-platform windows:fontengine=freetype" appended: Wine
@@ -25,8 +25,8 @@ for tool in Xvfb openbox xdotool import; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing" >&2; exit 1; }
 done
 
-# shellcheck source=../common/xserver.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../common/xserver.sh"
+# shellcheck source=../x11/xserver.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../x11/xserver.sh"
 
 readonly limit=${VENDARO_SCENARIO_SECONDS:-240} # Wine starts slowly when its prefix is new
 work=$(mktemp -d "${TMPDIR:-/tmp}/vendaro2-wine.XXXXXX")

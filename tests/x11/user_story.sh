@@ -10,8 +10,8 @@
 set -euo pipefail
 
 program=${1:?usage: $0 <path to vendaro2>}
-# shellcheck source=../common/desktop.sh
-source "$(dirname "$0")/../common/desktop.sh"
+# shellcheck source=driver.sh
+source "$(dirname "$0")/driver.sh"
 require_tools Xvfb xdotool
 
 limit=110 # seconds for the whole run

@@ -7,7 +7,7 @@
 # writes it down), that minimised windows come back and that every window
 # can still be closed.
 #
-# Usage: windows.sh <path to vendaro2> [row...]
+# Usage: window_managers.sh <path to vendaro2> [row...]
 # The window manager is openbox, or the one whose command line VENDARO_WM
 # gives (for example "dbus-run-session -- xfwm4 --compositor=off"). Exits 77
 # (skipped) when a tool is missing.

@@ -143,7 +143,7 @@ size=$(($(value EstimatedSize) + 0))
 echo "uninstall entry: $key: Vendaro 2, $version, Tatrasoft, $size kB"
 
 # ---- the installed program, with no other DLL folder on the search path
-bash "$here/scenario.sh" --start-only "$pictures" wine "$installed/vendaro2.exe" ||
+bash "$here/open_save.sh" --start-only "$pictures" wine "$installed/vendaro2.exe" ||
     fail "the installed program does not show its main window"
 wineserver -k 2>/dev/null || true
 wineserver -w
