@@ -8,6 +8,13 @@
 #
 # Usage: weston.sh <path to vendaro2> [folder for the picture]
 # Exits 77 (skipped) when a tool is missing, except in CI.
+#
+# Needs: the program's path and, optionally, a folder for the picture as
+#   arguments; CI as driver.sh reads it; TMPDIR for the run's folder.
+# Gives: driver.sh `limit`, `folder`, `program_platform` and `program_env`
+#   (WAYLAND_DEBUG=1, whose log shows the Wayland surface); the picture
+#   wayland-wizard.png in the folder given; a line "PASS: ..." for each
+#   platform and status 0 when both held.
 set -euo pipefail
 shopt -s inherit_errexit
 

@@ -11,6 +11,13 @@
 # With --start-only it only waits for the main window and takes its picture.
 # The command gets "-platform windows:fontengine=freetype" appended: Wine
 # draws well-spaced text only through FreeType.
+#
+# Needs: the picture folder and the command as arguments;
+#   VENDARO_SCENARIO_SECONDS (the whole run's seconds, 240 when unset); TMPDIR
+#   for the run's folder; Xvfb, openbox, xdotool and ImageMagick's import.
+# Gives: windows-start.png, windows-open-dialog.png and windows-main.png in
+#   the picture folder (failure.png, the screen, when a step fails); status
+#   0 when every step held.
 set -euo pipefail
 
 start_only=no

@@ -3,6 +3,13 @@
 # openbox, in a D-Bus session of its own with the accessibility bus, its
 # AT-SPI tree read by tests/x11/atspi_tree.py.
 # Usage: atspi.sh <vendaro2>
+#
+# Needs: the program's path as argument; CI=true makes a missing tool fail,
+#   not skip; the system's python3 with pyatspi, dbus-run-session, Xvfb,
+#   openbox.
+# Gives: xserver.sh the run's folder; atspi_tree.py's report of each window
+#   and its status (0 when the tree matches its table). Exits 77 (skipped)
+#   when a tool is missing outside CI.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 program=$(realpath "$1")

@@ -7,6 +7,12 @@
 #
 # Usage: user_story.sh <path to vendaro2>
 # Exits 77 (skipped) when Xvfb or xdotool is missing.
+#
+# Needs: the program's path as argument; CI as driver.sh reads it.
+# Gives: driver.sh `limit` (the whole run's seconds) and `quitting`; sets
+#   `main`, `menu` and `wizard` (the windows it drives); a line "PASS: ..."
+#   and status 0 when every step held, else the failing step's message on
+#   standard error and status 1.
 set -euo pipefail
 
 program=${1:?usage: $0 <path to vendaro2>}
