@@ -28,8 +28,8 @@ echo "Disk:    $(df -hT build-bench | awk 'NR == 2 {print $2 " on " $1}') for th
 
 rows=$(mktemp)
 screen=$(mktemp -d)
-# shellcheck source=../tests/common/xserver.sh
-source tests/common/xserver.sh
+# shellcheck source=../tests/x11/xserver.sh
+source tests/x11/xserver.sh
 trap 'xserver_stop; rm -rf "$rows" "$screen"' EXIT
 cd build-bench/bench
 export QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES='qt.qpa.*=false'

@@ -68,8 +68,8 @@ $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq -o DPkg::Lock::T
     "./$deb" >/dev/null
 work=$(mktemp -d "${TMPDIR:-/tmp}/vendaro2-package.XXXXXX")
 app_pid=""
-# shellcheck source=../tests/common/xserver.sh
-source tests/common/xserver.sh
+# shellcheck source=../tests/x11/xserver.sh
+source tests/x11/xserver.sh
 cleanup() {
     xserver_end_client "$app_pid"
     xserver_stop

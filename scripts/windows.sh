@@ -322,7 +322,7 @@ step_tests() {
 step_scenario() {
     [ -f "$build/vendaro2.exe" ] || fail "no build-windows/vendaro2.exe: run the build step first"
     log "Open and Save through the native dialogs under Wine (pictures: build-windows/pictures)"
-    bash "$root/tests/windows/scenario.sh" "$build/pictures" \
+    bash "$root/tests/wine/open_save.sh" "$build/pictures" \
         "$build/wine-run.sh" "$build/vendaro2.exe" || fail "the scenario under Wine"
 }
 
@@ -509,7 +509,7 @@ step_zip() {
     unpacked=$(mktemp -d "${TMPDIR:-/tmp}/vendaro2-zip.XXXXXX")
     unzip -q "$zip" -d "$unpacked"
     if ! env -u WINEPATH WINEPREFIX="$build/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
-        bash "$root/tests/windows/scenario.sh" --start-only "$build/pictures/zip" \
+        bash "$root/tests/wine/open_save.sh" --start-only "$build/pictures/zip" \
         wine "$unpacked/vendaro2/vendaro2.exe"; then
         rm -rf "$unpacked"
         fail "the unpacked zip does not start"
@@ -522,7 +522,7 @@ step_console() {
     local stage=$build/zip/vendaro2
     [ -f "$stage/vendaro2.exe" ] || fail "no build-windows/zip/vendaro2: run the zip step first"
     log "The commands in Wine's cmd, from the zip's folder"
-    WINEPREFIX="$build/wine" bash "$root/tests/windows/console.sh" "$stage" ||
+    WINEPREFIX="$build/wine" bash "$root/tests/wine/console.sh" "$stage" ||
         fail "the commands in a console"
 }
 
@@ -565,7 +565,7 @@ step_msi() {
     (cd "$build/zip" && wixl -a x64 -D SourceDir=vendaro2 -D Win64=yes -D SizeKB="$size" \
         -o older.msi older.wxs files.wxs) || fail "wixl (the older package)"
     log "Installing, starting and uninstalling it under Wine (prefix build-windows/wine-msi)"
-    WINEPREFIX="$build/wine-msi" bash "$root/tests/windows/msi.sh" "$msi" "$stage" "$version" \
+    WINEPREFIX="$build/wine-msi" bash "$root/tests/wine/msi.sh" "$msi" "$stage" "$version" \
         "$build/pictures/msi" "$build/zip/older.msi" || fail "the installer under Wine"
 }
 

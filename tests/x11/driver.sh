@@ -105,7 +105,7 @@ wait_until() {
     done
 }
 
-# Starts Xvfb on a display of its own (tests/common/xserver.sh) and the
+# Starts Xvfb on a display of its own (tests/x11/xserver.sh) and the
 # window manager's command line given (none when empty), for example
 # "openbox" or "dbus-run-session -- xfwm4".
 start_desktop() {

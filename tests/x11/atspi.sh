@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
 # The windows as a screen reader reads them: the program on Xvfb with
 # openbox, in a D-Bus session of its own with the accessibility bus, its
-# AT-SPI tree read by tests/scenario/atspi_tree.py.
+# AT-SPI tree read by tests/x11/atspi_tree.py.
 # Usage: atspi.sh <vendaro2>
+#
+# Needs: the program's path as argument; CI=true makes a missing tool fail,
+#   not skip; the system's python3 with pyatspi, dbus-run-session, Xvfb,
+#   openbox.
+# Gives: xserver.sh the run's folder; atspi_tree.py's report of each window
+#   and its status (0 when the tree matches its table). Exits 77 (skipped)
+#   when a tool is missing outside CI.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 program=$(realpath "$1")
-source "$here/../common/xserver.sh"
+source "$here/xserver.sh"
 
 # The system's Python, which has the system's pyatspi package (a Python of
 # the user's own earlier in PATH has not).

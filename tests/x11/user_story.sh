@@ -7,11 +7,17 @@
 #
 # Usage: user_story.sh <path to vendaro2>
 # Exits 77 (skipped) when Xvfb or xdotool is missing.
+#
+# Needs: the program's path as argument; CI as driver.sh reads it.
+# Gives: driver.sh `limit` (the whole run's seconds) and `quitting`; sets
+#   `main`, `menu` and `wizard` (the windows it drives); a line "PASS: ..."
+#   and status 0 when every step held, else the failing step's message on
+#   standard error and status 1.
 set -euo pipefail
 
 program=${1:?usage: $0 <path to vendaro2>}
-# shellcheck source=../common/desktop.sh
-source "$(dirname "$0")/../common/desktop.sh"
+# shellcheck source=driver.sh
+source "$(dirname "$0")/driver.sh"
 require_tools Xvfb xdotool
 
 limit=110 # seconds for the whole run

@@ -7,10 +7,17 @@
 # writes it down), that minimised windows come back and that every window
 # can still be closed.
 #
-# Usage: windows.sh <path to vendaro2> [row...]
+# Usage: window_managers.sh <path to vendaro2> [row...]
 # The window manager is openbox, or the one whose command line VENDARO_WM
 # gives (for example "dbus-run-session -- xfwm4 --compositor=off"). Exits 77
 # (skipped) when a tool is missing.
+#
+# Needs: the program's path and the rows to run (all when none) as
+#   arguments; VENDARO_WM, VENDARO_ROW_LIMIT and CI as table.sh and driver.sh
+#   read them.
+# Gives: table.sh `program`, `rows`, `known_failures`, `before_row` and a
+#   function row_<name> for each row; from run_table, a line for each row,
+#   the closing counts and status 0 only when no row failed.
 set -euo pipefail
 
 program=${1:?usage: $0 <path to vendaro2> [row...]}

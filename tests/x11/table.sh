@@ -27,8 +27,8 @@
 shopt -s inherit_errexit
 
 here=$(dirname "${BASH_SOURCE[0]}")
-# shellcheck source=../common/desktop.sh
-source "$here/../common/desktop.sh"
+# shellcheck source=driver.sh
+source "$here/driver.sh"
 
 # ---- What the rows share -------------------------------------------------------------
 

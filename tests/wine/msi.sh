@@ -14,6 +14,13 @@
 # replace it: one uninstall entry, the new one's.
 #
 # WINEPREFIX names the prefix, which is made afresh.
+#
+# Needs: the arguments above; WINEPREFIX; wine, msiexec and msiinfo;
+#   shortcut.py beside it to read the Start menu's link.
+# Gives: the installed program's picture through open_save.sh --start-only
+#   in the picture folder; the lists of the prefix's files before and after
+#   ($WINEPREFIX.before, $WINEPREFIX.after); status 0 when the install, the
+#   start and the removal held.
 set -euo pipefail
 
 msi=$(realpath "${1:?usage: $0 <package.msi> <program folder> <version> <picture folder>}")
@@ -143,7 +150,7 @@ size=$(($(value EstimatedSize) + 0))
 echo "uninstall entry: $key: Vendaro 2, $version, Tatrasoft, $size kB"
 
 # ---- the installed program, with no other DLL folder on the search path
-bash "$here/scenario.sh" --start-only "$pictures" wine "$installed/vendaro2.exe" ||
+bash "$here/open_save.sh" --start-only "$pictures" wine "$installed/vendaro2.exe" ||
     fail "the installed program does not show its main window"
 wineserver -k 2>/dev/null || true
 wineserver -w

@@ -10,6 +10,11 @@
 #   console.sh <program folder>
 #
 # WINEPREFIX names the Wine prefix to use.
+#
+# Needs: the program folder (vendaro2.exe and vendaro2.com) as argument;
+#   WINEPREFIX; TMPDIR for the medium it checks.
+# Gives: each command, its output and its status, and status 0 when every
+#   command gave its expected output and status, else 1.
 set -euo pipefail
 
 folder=$(realpath "${1:?usage: $0 <program folder>}")

@@ -6,6 +6,14 @@
 #
 # Usage: desktop.sh <path to vendaro2> <path to dragsource> [row...]
 # Exits 77 (skipped) when a tool is missing.
+#
+# Needs: the program's and the drag source's paths and the rows to run (all
+#   when none) as arguments; VENDARO_WM, VENDARO_ROW_LIMIT and CI as
+#   table.sh and driver.sh read them.
+# Gives: table.sh `program`, `rows` and a function row_<name> for each row
+#   (`drag_source` and `source_log`, the drop's fate, for the drag rows);
+#   from run_table, a line for each row, the closing counts and status 0
+#   only when no row failed.
 set -euo pipefail
 
 program=${1:?usage: $0 <path to vendaro2> <path to dragsource> [row...]}

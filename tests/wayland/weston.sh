@@ -6,15 +6,22 @@
 # and Save work, and a picture of the screen is taken. With
 # QT_QPA_PLATFORM=wayland named by the user, it runs on Wayland itself.
 #
-# Usage: wayland.sh <path to vendaro2> [folder for the picture]
+# Usage: weston.sh <path to vendaro2> [folder for the picture]
 # Exits 77 (skipped) when a tool is missing, except in CI.
+#
+# Needs: the program's path and, optionally, a folder for the picture as
+#   arguments; CI as driver.sh reads it; TMPDIR for the run's folder.
+# Gives: driver.sh `limit`, `folder`, `program_platform` and `program_env`
+#   (WAYLAND_DEBUG=1, whose log shows the Wayland surface); the picture
+#   wayland-wizard.png in the folder given; a line "PASS: ..." for each
+#   platform and status 0 when both held.
 set -euo pipefail
 shopt -s inherit_errexit
 
 program=${1:?usage: $0 <path to vendaro2> [folder for the picture]}
 pictures=${2:-}
-# shellcheck source=../common/desktop.sh
-source "$(dirname "$0")/../common/desktop.sh"
+# shellcheck source=../x11/driver.sh
+source "$(dirname "$0")/../x11/driver.sh"
 require_tools weston Xwayland xdotool xprop xwininfo import convert
 
 limit=120

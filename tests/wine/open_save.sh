@@ -6,11 +6,18 @@
 # writes it back with CR LF. Screenshots of the main window and of the open
 # dialog go to the given folder.
 #
-#   scenario.sh [--start-only] <picture folder> <command that starts vendaro2.exe...>
+#   open_save.sh [--start-only] <picture folder> <command that starts vendaro2.exe...>
 #
 # With --start-only it only waits for the main window and takes its picture.
 # The command gets "-platform windows:fontengine=freetype" appended: Wine
 # draws well-spaced text only through FreeType.
+#
+# Needs: the picture folder and the command as arguments;
+#   VENDARO_SCENARIO_SECONDS (the whole run's seconds, 240 when unset); TMPDIR
+#   for the run's folder; Xvfb, openbox, xdotool and ImageMagick's import.
+# Gives: windows-start.png, windows-open-dialog.png and windows-main.png in
+#   the picture folder (failure.png, the screen, when a step fails); status
+#   0 when every step held.
 set -euo pipefail
 
 start_only=no
@@ -25,8 +32,8 @@ for tool in Xvfb openbox xdotool import; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing" >&2; exit 1; }
 done
 
-# shellcheck source=../common/xserver.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../common/xserver.sh"
+# shellcheck source=../x11/xserver.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../x11/xserver.sh"
 
 readonly limit=${VENDARO_SCENARIO_SECONDS:-240} # Wine starts slowly when its prefix is new
 work=$(mktemp -d "${TMPDIR:-/tmp}/vendaro2-wine.XXXXXX")
