@@ -42,7 +42,7 @@ for dpi in "${resolutions[@]}"; do
     folder=$(cd "$pictures/$dpi" && pwd)
     "$wine_run" "$render" "Z:${folder//\//\\}" --fit \
         -platform windows:fontengine=freetype >"$work/out" 2>"$work/err" || status=$?
-    grep '^fit ' "$work/out" | sort -u | sed "s/^/$dpi dpi: /"
+    grep '^fit ' "$work/out" | sort -u | sed "s/^/$dpi dpi: /" || true
     if [ "$status" -ne 0 ]; then
         echo "FAIL: render_windows.exe at $dpi dpi exited with $status" >&2
         grep -v '^wrote' "$work/out" "$work/err" | grep -v '^fit ' | tail -n 20 >&2 || true
