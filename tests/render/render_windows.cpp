@@ -6,10 +6,13 @@
 // With "--fit" after them it also prints the device pixel ratio, each
 // window's size in logical pixels and the editor's face, and every text cut
 // by its control; it fails when a window passes 1093 x 614 logical pixels
-// (1366 x 768 at 125 %) with room for a title bar, or a text is cut.
+// (1366 x 768 at 125 %) with room for a title bar, a text is cut, or, at a
+// scale beyond 100 %, the editor's face lacks a letter of the Central
+// European code page.
 #include "app/startup.h"
 #include "help/about.h"
 #include "help/help.h"
+#include "main/documenttext.h"
 #include "main/main.h"
 #include "support/palettes.h"
 #include "wizard/Unit2.h"
@@ -23,6 +26,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
+#include <QRawFont>
 #include <QStyleOption>
 #include <QTabWidget>
 #include <QTest>
@@ -103,6 +107,22 @@ QStringList cutTexts(QWidget *window)
     return cut;
 }
 
+// The letters of the Central European code page that `font`'s own face
+// has no glyph for (another face would draw them, in other metrics), as
+// " U+017d U+017e".
+QString lettersMissingFrom(const QFont &font)
+{
+    QByteArray upper;
+    for (int byte = 0x80; byte <= 0xff; ++byte)
+        upper += char(byte);
+    const QRawFont face = QRawFont::fromFont(font);
+    QString missing;
+    for (const QChar letter : vendaro::documentToEditor(upper))
+        if (letter.isLetter() && !face.supportsCharacter(letter))
+            missing += QStringLiteral(" U+%1").arg(letter.unicode(), 4, 16, QLatin1Char('0'));
+    return missing;
+}
+
 // Prints how `window` sits at this scale and what it cuts; false when it
 // passes the smallest common screen or cuts a text.
 bool fits(QWidget *window)
@@ -149,9 +169,12 @@ int main(int argc, char *argv[])
     ok &= save(Form1, folder, QStringLiteral("main-editing"));
     if (fit) {
         const QFontInfo face(Form1->Memo1->font());
-        std::printf("fit editor face: %s, %d pixels\n", qPrintable(face.family()),
-                    face.pixelSize());
-        ok &= fits(Form1);
+        const QString missing = lettersMissingFrom(Form1->Memo1->font());
+        std::printf("fit editor face: %s, %d pixels%s%s\n", qPrintable(face.family()),
+                    face.pixelSize(), missing.isEmpty() ? "" : ", LACKS", qPrintable(missing));
+        // At 100 % the face is the one the windows were drawn for; beyond
+        // it, one that scales and has every letter.
+        ok &= (missing.isEmpty() || Form1->devicePixelRatioF() == 1.0) && fits(Form1);
     }
     Form1->Memo1MouseMove();
     ok &= save(Form1, folder, QStringLiteral("main-editing-toolbar"));

@@ -42,10 +42,10 @@ for dpi in "${resolutions[@]}"; do
     folder=$(cd "$pictures/$dpi" && pwd)
     "$wine_run" "$render" "Z:${folder//\//\\}" --fit \
         -platform windows:fontengine=freetype >"$work/out" 2>"$work/err" || status=$?
-    grep '^fit ' "$work/out" | sort -u | sed "s/^/$dpi dpi: /" || true
+    grep -a '^fit ' "$work/out" | sort -u | sed "s/^/$dpi dpi: /" || true
     if [ "$status" -ne 0 ]; then
         echo "FAIL: render_windows.exe at $dpi dpi exited with $status" >&2
-        grep -v '^wrote' "$work/out" "$work/err" | grep -v '^fit ' | tail -n 20 >&2 || true
+        cat "$work/out" "$work/err" | grep -av -e '^wrote' -e '^fit ' | tail -n 20 >&2 || true
         failed=1
     fi
     if [ "$(grep -c ' logical pixels at ' "$work/out")" -eq 0 ] ||
