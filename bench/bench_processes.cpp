@@ -3,9 +3,10 @@
 // line, each against a bare Qt process with one QPlainTextEdit; and what
 // holding a text costs the program's address space. All of it offscreen.
 //   bench_processes <folder of the probes> [runs]
-// With "on-screen", start-up alone, on the display and platform the
-// environment names (an X server with a window manager), against a bare
-// QMainWindow with a menu bar and a QPlainTextEdit:
+// With "on-screen", on the display and platform the environment names (an X
+// server with a window manager): start-up against a bare QMainWindow with a
+// menu bar and a QPlainTextEdit and against a bare QWidget, and the memory
+// each holds once idle after its first paint:
 //   bench_processes <folder of the probes> <runs> on-screen
 #include "results.h"
 #include "sampledocument.h"
@@ -113,7 +114,7 @@ std::vector<double> parseKiB(const QByteArray &output)
 // Start-up until the main window's first paint, the program against the
 // bare probe started with `bareArguments`, in `runs` pairs.
 void measureStartup(int runs, const QStringList &bareArguments, const char *figure,
-                    const char *baseline)
+                    const char *baseline, double goal = 1.25)
 {
     // One run of each first, untimed, so that both find the libraries and
     // fonts in the cache; then the two alternate, a pair at a time. On a
@@ -156,8 +157,45 @@ void measureStartup(int runs, const QStringList &bareArguments, const char *figu
     }
     std::printf("  ratio of the medians %.2fx\n", median(program) / median(bare));
     printSpread("pairs' ratios:", ratios, "%.2fx");
-    bench::printRow(figure, median(program), median(bare), "ms", 1, bench::Better::Lower, 1.25,
+    bench::printRow(figure, median(program), median(bare), "ms", 1, bench::Better::Lower, goal,
                     true, baseline, median(ratios));
+}
+
+// What the program and the bare probe started with `bareArguments` hold
+// once idle after their first paint, `runs` of each in turn; with a goal,
+// the resident memory's ratio is judged by it.
+void measureIdleMemory(int runs, const QStringList &bareArguments, const std::string &baseline,
+                       double goal = 0)
+{
+    std::vector<double> program[3], bare[3];
+    const auto measure = [](const QString &probe, const QStringList &arguments,
+                            std::vector<double> *into) {
+        const QList<QByteArray> kib = runProbe(probe, arguments, nullptr).trimmed().split(' ');
+        for (int k = 0; k < 3; ++k)
+            into[k].push_back(kib.value(k).toDouble() / 1024);
+    };
+    for (int i = 0; i < runs; ++i) {
+        measure(QStringLiteral("probe_program"), {QStringLiteral("idle")}, program);
+        measure(QStringLiteral("probe_bare"), bareArguments, bare);
+    }
+    std::printf("memory held idle 2 s after the first paint, MiB, %d runs each, against %s\n", runs,
+                baseline.c_str());
+    const char *names[] = {"resident (Rss)", "proportional (Pss)", "private"};
+    for (int k = 0; k < 3; ++k) {
+        std::printf("  %s:\n", names[k]);
+        printSpread("  program:", program[k], "%.2f");
+        printSpread("  bare:   ", bare[k], "%.2f");
+    }
+    if (goal > 0)
+        bench::printRow("memory idle on screen, resident (Rss)", median(program[0]),
+                        median(bare[0]), "MiB", 2, bench::Better::Lower, goal, true, baseline);
+    else
+        bench::printInfo("memory idle on screen, resident (Rss)", median(program[0]),
+                         median(bare[0]), "MiB", 2, baseline);
+    bench::printInfo("memory idle on screen, proportional (Pss)", median(program[1]),
+                     median(bare[1]), "MiB", 2, baseline);
+    bench::printInfo("memory idle on screen, private to the process", median(program[2]),
+                     median(bare[2]), "MiB", 2, baseline);
 }
 
 } // namespace
@@ -177,6 +215,12 @@ int main(int argc, char *argv[])
         measureStartup(runs, {QStringLiteral("mainwindow")},
                        "start-up on screen: four windows, main window painted",
                        "QMainWindow, menu, QPlainTextEdit painted; ratio: median of pairs");
+        measureStartup(runs, {QStringLiteral("window")}, "start-up on screen against a bare window",
+                       "bare QWidget painted; ratio: median of pairs", 1.05);
+        measureIdleMemory(std::max(3, runs / 3), {QStringLiteral("idle")}, "bare QWidget", 1.05);
+        measureIdleMemory(std::max(3, runs / 3),
+                          {QStringLiteral("idle"), QStringLiteral("mainwindow")},
+                          "QMainWindow, menu, QPlainTextEdit");
         return 0;
     }
     measureStartup(runs, {QStringLiteral("startup")}, "start-up: four windows, main window painted",

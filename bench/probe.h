@@ -135,6 +135,52 @@ inline void printMemoryOnceSettled(QWidget *editorViewport)
     editorViewport->update();
 }
 
+// What the process holds once idle, in KiB, from /proc/self/smaps_rollup:
+// resident ("Rss"), its share of the pages it holds with other processes
+// counted in part ("Pss"), and the pages no other process holds (the two
+// "Private_" lines); 0 where the system has no such file.
+struct Held {
+    long residentKiB = 0;
+    long proportionalKiB = 0;
+    long privateKiB = 0;
+};
+
+inline Held heldMemory()
+{
+    Held held;
+    QFile rollup(QStringLiteral("/proc/self/smaps_rollup"));
+    if (!rollup.open(QIODevice::ReadOnly))
+        return held;
+    for (const QByteArray &line : rollup.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        const long kib = fields.value(1).toLong();
+        if (fields.value(0) == "Rss:")
+            held.residentKiB = kib;
+        else if (fields.value(0) == "Pss:")
+            held.proportionalKiB = kib;
+        else if (fields.value(0).startsWith("Private_"))
+            held.privateKiB += kib;
+    }
+    return held;
+}
+
+// How long a window stays idle after its first frame before its memory is
+// read: what was queued for after the first paint has run by then.
+inline constexpr int IdleMilliseconds = 2000;
+
+// Once `window` has drawn its first frame and then stayed idle a while,
+// prints "resident-KiB proportional-KiB private-KiB" and ends the process.
+inline void printIdleMemory(QWidget *window)
+{
+    new AfterFirstFrame(window, [] {
+        QTimer::singleShot(IdleMilliseconds, [] {
+            const Held held = heldMemory();
+            std::printf("%ld %ld %ld\n", held.residentKiB, held.proportionalKiB, held.privateKiB);
+            exitNow();
+        });
+    });
+}
+
 // ---- One long line ---------------------------------------------------------------
 
 // One line of `size` characters and no line break, the same on every run:

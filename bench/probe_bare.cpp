@@ -3,6 +3,12 @@
 //   probe_bare startup          exits after the window's first paint
 //   probe_bare mainwindow       the same for a QMainWindow with a menu bar of
 //                               one menu and the editor as its central widget
+//   probe_bare window           the same for a bare QWidget of the main
+//                               window's size, with nothing in it
+//   probe_bare idle [mainwindow]
+//                               that bare QWidget (or the QMainWindow), held
+//                               idle 2 s after its first paint; prints
+//                               "resident-KiB proportional-KiB private-KiB"
 //   probe_bare memory <file>    reads the file, fromLatin1, setPlainText, and
 //                               prints "peak-KiB current-KiB peak-virtual-KiB"
 //                               once the editor has shown it and held it 1.5 s
@@ -25,27 +31,45 @@ int main(int argc, char *argv[])
 {
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
     const QString path = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
-    if (mode != "startup" && mode != "mainwindow" && !(mode == "memory" && !path.isEmpty()) &&
-        !(mode == "longline" && argc == 7)) {
-        std::fputs("usage: probe_bare startup | mainwindow | memory <file> | longline <keys> "
-                   "<family> <pixel size> <width> <height>\n",
-                   stderr);
+    if (mode != "startup" && mode != "mainwindow" && mode != "window" && mode != "idle" &&
+        !(mode == "memory" && !path.isEmpty()) && !(mode == "longline" && argc == 7)) {
+        std::fputs(
+            "usage: probe_bare startup | mainwindow | window | idle [mainwindow] | memory <file> | "
+            "longline <keys> <family> <pixel size> <width> <height>\n",
+            stderr);
         return 2;
     }
 
     const bench::Phases phase;
     QApplication app(argc, argv);
     phase("application");
-    if (mode == "mainwindow") {
+    if (mode == "mainwindow" || (mode == "idle" && path == QLatin1String("mainwindow"))) {
         QMainWindow window;
         window.menuBar()->addMenu(QStringLiteral("&Súbor"))->addAction(QStringLiteral("&Otvoriť"));
         window.setCentralWidget(new QPlainTextEdit);
         window.resize(640, 480);
         window.show();
-        new bench::AfterFirstFrame(&window, [&phase] {
-            phase("first paint on screen");
-            bench::exitNow();
-        });
+        if (mode == "idle")
+            bench::printIdleMemory(&window);
+        else
+            new bench::AfterFirstFrame(&window, [&phase] {
+                phase("first paint on screen");
+                bench::exitNow();
+            });
+        return app.exec();
+    }
+    if (mode == "window" || mode == "idle") {
+        QWidget window;
+        window.resize(540, 398); // the program's main window
+        window.show();
+        phase("shown");
+        if (mode == "idle")
+            bench::printIdleMemory(&window);
+        else
+            new bench::AfterFirstFrame(&window, [&phase] {
+                phase("first paint on screen");
+                bench::exitNow();
+            });
         return app.exec();
     }
     QWidget window;

@@ -1,6 +1,10 @@
 // The program as it starts (vendaro::startProgram, as app/vendaro2.cpp starts
 // it), ended by the main window's first paint on the screen:
 //   probe_program startup          start-up, exits after the first paint
+//   probe_program idle             start-up, then the main window held idle
+//                                  2 s after its first paint; prints
+//                                  "resident-KiB proportional-KiB
+//                                  private-KiB"
 //   probe_program memory <file>    opens the file through the Open command,
 //                                  prints "peak-KiB current-KiB
 //                                  peak-virtual-KiB" once the editor has
@@ -37,13 +41,13 @@ int main(int argc, char *argv[])
 {
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
     const QString file = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
-    if (mode != "startup" &&
+    if (mode != "startup" && mode != "idle" &&
         !((mode == "memory" || mode == "paste" || mode == "longline" || mode == "opentime") &&
           !file.isEmpty())) {
-        std::fputs(
-            "usage: probe_program startup | memory <file> | paste <file> | longline <keys> | "
-            "opentime <file>\n",
-            stderr);
+        std::fputs("usage: probe_program startup | idle | memory <file> | paste <file> | longline "
+                   "<keys> | "
+                   "opentime <file>\n",
+                   stderr);
         return 2;
     }
 
@@ -99,6 +103,8 @@ int main(int argc, char *argv[])
                                [keys] { bench::measureTyping(Form1->Memo1, keys, 3000); });
         });
     }
+    if (mode == "idle")
+        bench::printIdleMemory(Form1);
     if (mode == "startup")
         new bench::AfterFirstFrame(Form1, [&phase] {
             phase("first paint of Form1 on screen");

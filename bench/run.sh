@@ -44,7 +44,7 @@ echo "== Processes: start-up and peak memory"
 run ./bench_processes . "${BENCH_RUNS:-21}"
 
 echo
-echo "== Processes: start-up on an X server (Xvfb) with openbox, till the main window is painted"
+echo "== Processes on an X server (Xvfb) with openbox: start-up till the main window is painted, memory once idle"
 xserver_start "$screen"
 xserver_start_wm "$screen" openbox
 QT_QPA_PLATFORM=xcb run ./bench_processes . "${BENCH_RUNS:-21}" on-screen

@@ -82,10 +82,14 @@ void installApplicationFonts()
     // but no Ž, which is why the editor takes Wine's Courier first.
     QFont::insertSubstitutions(tahoma,
                                {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans")});
-    QFont::insertSubstitutions(QStringLiteral("Lucida Console"),
-                               {QStringLiteral("Oxygen Mono"), QStringLiteral("DejaVu Sans Mono"),
-                                QStringLiteral("Liberation Mono"), QStringLiteral("Noto Sans Mono"),
-                                QStringLiteral("Monospace")});
+    // Beyond 100 % (and under Wine, which has no Lucida Console) the
+    // substitute must scale and have every letter: DejaVu Sans Mono first.
+    QStringList monospace{QStringLiteral("Oxygen Mono"), QStringLiteral("DejaVu Sans Mono"),
+                          QStringLiteral("Liberation Mono"), QStringLiteral("Noto Sans Mono"),
+                          QStringLiteral("Monospace")};
+    if (qGuiApp->devicePixelRatio() != 1.0)
+        monospace.move(1, 0);
+    QFont::insertSubstitutions(QStringLiteral("Lucida Console"), monospace);
     QFont font(tahoma);
     font.setPixelSize(11);
     QApplication::setFont(font);

@@ -11,6 +11,8 @@
 #   tests      runs the test suites under Wine (offscreen platform)
 #   scenario   starts vendaro2.exe under Wine on Xvfb, opens and saves a file
 #              through the native dialogs, takes a screenshot
+#   dpi        draws every window under Wine at 144 dpi (150 %) through Qt's
+#              windows platform: Qt's scale, each window's fit and no text cut
 #   zip        packs build-windows/vendaro2-windows-x64.zip (the program,
 #              vendaro2.com, the DLLs, licenses\ and README.txt) and starts
 #              the unpacked copy under Wine
@@ -25,7 +27,7 @@
 #              and checks that nothing of it is left
 #   ci         all the steps, then one closing line "Windows: N passed, N
 #              failed" over the test suites and the build, resources, scenario,
-#              zip, console and msi checks
+#              dpi, zip, console and msi checks
 #
 # Each step stops at its first failing command and is reported FAILED. A
 # failed step does not stop the ones after it (except deps and qt, which all
@@ -326,6 +328,16 @@ step_scenario() {
         "$build/wine-run.sh" "$build/vendaro2.exe" || fail "the scenario under Wine"
 }
 
+# ---------------------------------------------------------------- dpi
+# 144 dpi alone keeps the step short; tests/wine/dpi.sh takes 120 too.
+step_dpi() {
+    local render=$build/tests/render/render_windows.exe
+    [ -f "$render" ] || fail "no build-windows/tests/render/render_windows.exe: run the build step first"
+    log "Every window under Wine at 144 dpi (pictures: build-windows/pictures/dpi)"
+    bash "$root/tests/wine/dpi.sh" "$build/pictures/dpi" "$build/wine-run.sh" "$render" 144 ||
+        fail "the windows at 144 dpi under Wine"
+}
+
 # ---------------------------------------------------------------- zip
 dll_imports() {
     x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^[[:space:]]*DLL Name: //p'
@@ -605,7 +617,7 @@ run_step() {
     outcome[$1]=$status
 }
 
-all_steps=(deps qt build resources tests scenario zip console msi)
+all_steps=(deps qt build resources tests scenario dpi zip console msi)
 steps=("$@")
 [ ${#steps[@]} -gt 0 ] || steps=(all)
 for s in "${steps[@]}"; do
@@ -634,7 +646,7 @@ log "Steps:"
 printf '   %s\n' "${results[@]}"
 if [ "$ci" = yes ]; then
     # One closing line over every Windows check: each test suite, and the
-    # build, resources, scenario and zip steps; a check that could not run
+    # build, resources, scenario, dpi and zip steps; a check that could not run
     # counts as failed.
     passed=0
     failed=0
@@ -644,7 +656,7 @@ if [ "$ci" = yes ]; then
         echo "not run: the test suites" >&2
         failed=1
     fi
-    for a in build resources scenario zip console msi; do
+    for a in build resources scenario dpi zip console msi; do
         if [ "${outcome[$a]:-}" = 0 ]; then
             passed=$((passed + 1))
         else
