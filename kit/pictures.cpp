@@ -24,28 +24,64 @@ QImage readPicture(const QString &path)
     return reader.read();
 }
 
-} // namespace
-
-QPixmap picture(const QString &path)
+// The picture at `path`, decoded once.
+QImage sharedPicture(const QString &path)
 {
     // Images, not pixmaps, are kept: they may outlive the application.
     static QHash<QString, QImage> images;
     auto found = images.constFind(path);
     if (found == images.constEnd())
         found = images.insert(path, readPicture(path));
-    return QPixmap::fromImage(*found);
+    return *found;
+}
+
+// ":/assets/name@2x.ext" for ":/assets/name.ext".
+QString twiceAsLarge(const QString &path)
+{
+    const qsizetype dot = path.lastIndexOf(u'.');
+    return dot < 0 ? path + QLatin1String("@2x")
+                   : path.left(dot) + QLatin1String("@2x") + path.mid(dot);
+}
+
+} // namespace
+
+QPixmap picture(const QString &path, qreal devicePixelRatio)
+{
+    const QImage normal = sharedPicture(path);
+    if (devicePixelRatio <= 1 || normal.isNull())
+        return QPixmap::fromImage(normal);
+    QImage large = sharedPicture(twiceAsLarge(path));
+    if (large.size() != normal.size() * 2)
+        return QPixmap::fromImage(normal);
+    // Made at the screen's own pixels from the larger picture, so that a
+    // scale between the two is not left to each paint.
+    if (devicePixelRatio != 2)
+        large = large.scaled((QSizeF(normal.size()) * devicePixelRatio).toSize(),
+                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QPixmap shown = QPixmap::fromImage(large);
+    shown.setDevicePixelRatio(devicePixelRatio);
+    return shown;
+}
+
+QIcon pictureIcon(const QString &path, qreal devicePixelRatio)
+{
+    QIcon icon(picture(path));
+    if (devicePixelRatio > 1)
+        icon.addPixmap(picture(path, devicePixelRatio));
+    return icon;
 }
 
 void loadPictures(QWidget *window)
 {
+    const qreal ratio = window->devicePixelRatio();
     for (QWidget *widget : window->findChildren<QWidget *>()) {
         const QString path = widget->property("picture").toString();
         if (path.isEmpty())
             continue;
         if (auto *label = qobject_cast<QLabel *>(widget))
-            label->setPixmap(picture(path));
+            label->setPixmap(picture(path, ratio));
         else if (auto *button = qobject_cast<QAbstractButton *>(widget))
-            button->setIcon(QIcon(picture(path)));
+            button->setIcon(pictureIcon(path, ratio));
     }
 }
 
@@ -59,10 +95,14 @@ QImage bakedPicture(const QString &path)
 {
     for (int i = 0; i < bakedPictureCount; ++i) {
         const BakedPicture &baked = bakedPictures[i];
-        if (QStringView(baked.path) == path)
-            return QImage(reinterpret_cast<const uchar *>(baked.pixels), baked.width, baked.height,
-                          baked.opaque ? QImage::Format_RGB32
-                                       : QImage::Format_ARGB32_Premultiplied);
+        if (QStringView(baked.path) == path) {
+            QImage image(reinterpret_cast<const uchar *>(baked.pixels), baked.width, baked.height,
+                         baked.opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+            // As Qt's readers take it from the name of a file "name@2x.ext".
+            if (path.contains(QLatin1String("@2x.")))
+                image.setDevicePixelRatio(2);
+            return image;
+        }
     }
     return QImage();
 }

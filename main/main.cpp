@@ -86,12 +86,24 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     markAsDecorative(Image1);
     ToolBar1->setAccessibleName(QStringLiteral("Panel úprav"));
 
-    // Tool bar pictures: one strip of six 16 x 16 images. The buttons show
-    // pictures only: each follows its action's enabled state and runs it,
-    // but takes neither its text nor its tooltip.
-    const QPixmap strip = picture(QStringLiteral(":/assets/imagelist1.png"));
-    for (int i = 0; i < 6; ++i)
-        ImageList1.append(strip.copy(i * 16, 0, 16, 16));
+    // Tool bar pictures: one strip of six 16 x 16 images, and above 100 %
+    // the same strip at the screen's pixels, cut in those pixels. The buttons
+    // show pictures only: each follows its action's enabled state and runs
+    // it, but takes neither its text nor its tooltip.
+    const QString stripPath = QStringLiteral(":/assets/imagelist1.png");
+    const QPixmap strip = picture(stripPath);
+    const qreal ratio = devicePixelRatio();
+    const QPixmap large = ratio > 1 ? picture(stripPath, ratio) : QPixmap();
+    for (int i = 0; i < 6; ++i) {
+        QIcon icon(strip.copy(i * 16, 0, 16, 16));
+        if (!large.isNull() && large.devicePixelRatio() > 1) {
+            const int cell = large.width() / 6;
+            QPixmap cut = large.copy(i * cell, 0, cell, large.height());
+            cut.setDevicePixelRatio(large.devicePixelRatio());
+            icon.addPixmap(cut);
+        }
+        ImageList1.append(icon);
+    }
     ActionList1 = new EditActions(
         {EditCut1, EditCopy1, EditPaste1, EditSelectAll1, EditUndo1, EditDelete1}, this);
     const QList<QAction *> editActions = {EditCut1, EditCopy1, EditPaste1, EditUndo1, EditDelete1};

@@ -7,6 +7,7 @@
 #include "kit/editactions.h"
 
 #include <QByteArray>
+#include <QIcon>
 #include <QMainWindow>
 #include <QPixmap>
 #include <functional>
@@ -39,7 +40,7 @@ public:
     QFileDialog *SaveDialog1 = nullptr;
     QFileDialog *openDialog();
     QFileDialog *saveDialog();
-    QList<QPixmap> ImageList1;
+    QList<QIcon> ImageList1;
     // The edit actions EditCut1 to EditDelete1, following the focused text
     // field.
     vendaro::EditActions *ActionList1 = nullptr;

@@ -49,7 +49,7 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent)
 
     // The question mark: white, the colour of its bottom-left pixel, is
     // transparent.
-    QPixmap question = picture(QStringLiteral(":/assets/question.bmp"));
+    QPixmap question = picture(QStringLiteral(":/assets/question.bmp"), devicePixelRatio());
     if (!question.isNull()) {
         const QImage image = question.toImage();
         const QColor clear = image.pixelColor(0, image.height() - 1);

@@ -4,6 +4,10 @@
 //
 //   drawassets <output folder>
 //
+// The pictures the windows show are drawn twice: as the windows show them at
+// 100 %, and at twice the size in pixels ("name@2x.ext") for larger scales,
+// from the same drawing at a painter scale of 2.
+//
 // The icon file and the 24-bit bitmaps are written byte by byte here, since
 // Qt's own writers cannot produce palette icons or choose the bitmap depth.
 
@@ -435,21 +439,23 @@ void windowOutline(QPainter &p, const QRectF &r, int alpha)
         p.drawRoundedRect(QRectF(r.right() - 17 - 14 * i, r.top() + 5, 11, 10), 2, 2);
 }
 
-QImage drawBackground()
+QImage drawBackground(int k)
 {
-    QImage img(538, 380, QImage::Format_RGB32);
+    QImage img(538 * k, 380 * k, QImage::Format_RGB32);
+    const QRect area(0, 0, 538, 380);
     QPainter p(&img);
+    p.scale(k, k);
     p.setRenderHint(QPainter::Antialiasing);
 
     QLinearGradient g(0, 0, 140, 380);
     g.setColorAt(0.0, QColor(212, 234, 243));
     g.setColorAt(0.5, QColor(158, 200, 221));
     g.setColorAt(1.0, QColor(84, 140, 177));
-    p.fillRect(img.rect(), g);
+    p.fillRect(area, g);
     QRadialGradient light(QPointF(120, 30), 380);
     light.setColorAt(0.0, QColor(255, 255, 255, 90));
     light.setColorAt(1.0, QColor(255, 255, 255, 0));
-    p.fillRect(img.rect(), light);
+    p.fillRect(area, light);
     // a few soft diagonal bands
     for (int i = 0; i < 3; ++i) {
         QPainterPath band;
@@ -466,7 +472,7 @@ QImage drawBackground()
     const QRectF mainWin(262.5, 148.5, 240, 168);
     const QRectF wizard(74.5, 196.5, 200, 150);
     QPainterPath behind;
-    behind.addRect(QRectF(img.rect()));
+    behind.addRect(QRectF(area));
     QPainterPath front;
     front.addRoundedRect(wizard.adjusted(-1, -1, 1, 1), 5, 5);
     p.setClipPath(behind.subtracted(front));
@@ -504,10 +510,11 @@ QImage drawBackground()
 // ---------------------------------------------------------------- small pictures
 
 // 22 x 22: a sheet with a green title bar and grey text lines.
-QImage drawButtonPicture()
+QImage drawButtonPicture(int k)
 {
-    QImage img = transparentImage(22, 22);
+    QImage img = transparentImage(22 * k, 22 * k);
     QPainter p(&img);
+    p.scale(k, k);
     // shadow
     p.fillRect(QRect(4, 2, 15, 18), QColor(0, 0, 0, 56));
     // sheet
@@ -619,31 +626,35 @@ void drawHelpButton(QPainter &p)
         }
 }
 
-QImage drawImageList()
+QImage drawImageList(int k)
 {
-    QImage img = transparentImage(96, 16);
+    QImage img = transparentImage(96 * k, 16 * k);
     void (*pictures[])(QPainter &) = {drawScissors, drawCopy,   drawPaste,
                                       drawUndo,     drawDelete, drawHelpButton};
     for (int i = 0; i < 6; ++i) {
-        QImage cell = transparentImage(16, 16);
+        QImage cell = transparentImage(16 * k, 16 * k);
         QPainter cp(&cell);
+        cp.scale(k, k);
         pictures[i](cp);
         cp.end();
         QPainter p(&img);
-        p.drawImage(16 * i, 0, cell);
+        p.drawImage(16 * k * i, 0, cell);
     }
     return img.convertToFormat(QImage::Format_ARGB32);
 }
 
 // 16 x 16 for the wizard: white is the transparent colour.
-QImage drawQuestion()
+QImage drawQuestion(int k)
 {
-    QImage img(16, 16, QImage::Format_RGB32);
+    QImage img(16 * k, 16 * k, QImage::Format_RGB32);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) {
             const bool corner = (x == 0 || x == 15) && (y == 0 || y == 15);
-            img.setPixel(
-                x, y, corner || questionMark[y][x] == '#' ? qRgb(255, 255, 255) : helpBlue.rgb());
+            const QRgb c =
+                corner || questionMark[y][x] == '#' ? qRgb(255, 255, 255) : helpBlue.rgb();
+            for (int dy = 0; dy < k; ++dy)
+                for (int dx = 0; dx < k; ++dx)
+                    img.setPixel(k * x + dx, k * y + dy, c);
         }
     return img;
 }
@@ -814,10 +825,10 @@ QImage drawDiscIcon(int s, bool flat)
 
 // ---------------------------------------------------------------- about box
 
-QImage drawAbout()
+QImage drawAbout(int k)
 {
     const int size = 256;
-    QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
+    QImage img(size * k, size * k, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::white);
 
     // The window in its own flat coordinates, then seen in perspective:
@@ -830,23 +841,24 @@ QImage drawAbout()
     QTransform::quadToQuad(corners, quad, view);
 
     // shadow: the window's shape pushed to the lower left, blurred
-    QImage shadow = transparentImage(size, size);
+    QImage shadow = transparentImage(size * k, size * k);
     {
         QPainter sp(&shadow);
+        sp.scale(k, k);
         sp.setRenderHint(QPainter::Antialiasing);
         const QPolygonF cast({{4, 16}, {238, 34}, {230, 218}, {-10, 254}});
         sp.setPen(Qt::NoPen);
         sp.setBrush(QColor(0, 0, 0, 64));
         sp.drawPolygon(cast);
     }
-    shadow = blurred(shadow, 6);
+    shadow = blurred(shadow, 6 * k);
 
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawImage(0, 0, shadow);
 
-    p.setTransform(view);
+    p.setTransform(view * QTransform::fromScale(k, k));
     // frame and body
     p.setPen(QPen(QColor(176, 186, 200), 1.2));
     p.setBrush(Qt::white);
@@ -1103,6 +1115,15 @@ void heading(QPainter &p, int x, int y, int right, const QString &s)
     p.drawLine(end, y + 7, right, y + 7);
 }
 
+// One of the help pictures' icons, drawn at `k` times its 32 pixels and shown
+// 32 pixels large.
+QImage helpIcon(QImage (*draw)(int), int k)
+{
+    QImage icon = draw(32 * k);
+    icon.setDevicePixelRatio(k);
+    return icon;
+}
+
 // An entry of the AutoPlay list: icon, action text and a grey second line.
 QRect actionEntry(QPainter &p, int x, int y, const QImage &icon, const QString &title,
                   const QString &detail)
@@ -1115,13 +1136,14 @@ QRect actionEntry(QPainter &p, int x, int y, const QImage &icon, const QString &
 }
 
 // The AutoPlay dialog of a USB disk.
-QImage drawHelp1()
+QImage drawHelp1(int k)
 {
-    QImage img(347, 368, QImage::Format_RGB32);
+    QImage img(347 * k, 368 * k, QImage::Format_RGB32);
     img.fill(Qt::white);
     QPainter p(&img);
+    p.scale(k, k);
     QRect titleText;
-    dialogFrame(p, img.rect(), QStringLiteral("Software disk (E:)"), &titleText);
+    dialogFrame(p, QRect(0, 0, 347, 368), QStringLiteral("Software disk (E:)"), &titleText);
     const QRect client(8, 30, 347 - 16, 368 - 38);
     p.setPen(QColor(132, 156, 190));
     p.setBrush(Qt::white);
@@ -1129,7 +1151,7 @@ QImage drawHelp1()
 
     const QFont body = uiFont(11);
     // the medium's icon and the question what to do
-    p.drawImage(22, 42, drawMediumIcon(32));
+    p.drawImage(22, 42, helpIcon(drawMediumIcon, k));
     text(p, 22, 86, QStringLiteral("Čo má systém urobiť s týmto médiom?"), body,
          QColor(30, 30, 30));
     // check box
@@ -1147,14 +1169,14 @@ QImage drawHelp1()
     p.drawRoundedRect(QRectF(16.5, 146.5, client.right() - 24, 42), 3, 3);
     p.setRenderHint(QPainter::Antialiasing, false);
     const QRect action =
-        actionEntry(p, 22, 148, drawProgramIcon(32), QStringLiteral("Spustiť menu"),
+        actionEntry(p, 22, 148, helpIcon(drawProgramIcon, k), QStringLiteral("Spustiť menu"),
                     QStringLiteral("Publikoval: neuvedený vydavateľ"));
 
     heading(p, 22, 200, client.right() - 10, QStringLiteral("Všeobecné možnosti"));
-    actionEntry(p, 22, 216, drawFolderIcon(32),
+    actionEntry(p, 22, 216, helpIcon(drawFolderIcon, k),
                 QStringLiteral("Otvoriť priečinok a zobraziť súbory"),
                 QStringLiteral("pomocou správcu súborov"));
-    actionEntry(p, 22, 262, drawSpeedIcon(32), QStringLiteral("Zrýchliť systém"),
+    actionEntry(p, 22, 262, helpIcon(drawSpeedIcon, k), QStringLiteral("Zrýchliť systém"),
                 QStringLiteral("pomocou vyrovnávacej pamäte na disku"));
     QFont link = body;
     link.setUnderline(true);
@@ -1201,19 +1223,21 @@ QRect driveTile(QPainter &p, int x, int y, const QImage &icon, const QString &na
 }
 
 // The drive's context menu in the file manager.
-QImage drawHelp2()
+QImage drawHelp2(int k)
 {
-    QImage img(344, 213, QImage::Format_RGB32);
+    QImage img(344 * k, 213 * k, QImage::Format_RGB32);
     img.fill(Qt::white);
     QPainter p(&img);
+    p.scale(k, k);
 
     // the selected drive and another one below it
     p.setPen(QColor(125, 162, 206));
     p.setBrush(QColor(220, 236, 252));
     p.drawRect(6, 6, 161, 44);
-    const QRect name = driveTile(p, 10, 9, drawMediumIcon(32), QStringLiteral("Software disk (E:)"),
-                                 0.35, QStringLiteral("9,6 MB voľných z 15 MB"));
-    driveTile(p, 10, 160, drawHardDiskIcon(32), QStringLiteral("Lokálny disk (C:)"), 0.7,
+    const QRect name =
+        driveTile(p, 10, 9, helpIcon(drawMediumIcon, k), QStringLiteral("Software disk (E:)"), 0.35,
+                  QStringLiteral("9,6 MB voľných z 15 MB"));
+    driveTile(p, 10, 160, helpIcon(drawHardDiskIcon, k), QStringLiteral("Lokálny disk (C:)"), 0.7,
               QStringLiteral("38 GB voľných z 120 GB"));
 
     // the pop-up menu
@@ -1299,11 +1323,20 @@ int main(int argc, char **argv)
             icon.push_back({drawDiscIcon(s, bits == 4), bits});
 
     bool ok = true;
-    ok &= saveImage(drawBackground(), path("background.jpg"), "JPG", 92);
-    ok &= saveImage(drawButtonPicture().convertToFormat(QImage::Format_ARGB32), path("button.png"),
-                    "PNG");
-    ok &= saveImage(drawImageList(), path("imagelist1.png"), "PNG");
-    ok &= writeFile(path("question.bmp"), bmp24(drawQuestion()));
+    for (int k : {1, 2}) {
+        const QString at = k == 1 ? QString() : QStringLiteral("@%1x").arg(k);
+        auto named = [&](const char *name, const char *suffix) {
+            return path(QLatin1String(name) + at + QLatin1String(suffix));
+        };
+        ok &= saveImage(drawBackground(k), named("background", ".jpg"), "JPG", 92);
+        ok &= saveImage(drawButtonPicture(k).convertToFormat(QImage::Format_ARGB32),
+                        named("button", ".png"), "PNG");
+        ok &= saveImage(drawImageList(k), named("imagelist1", ".png"), "PNG");
+        ok &= writeFile(named("question", ".bmp"), bmp24(drawQuestion(k)));
+        ok &= saveImage(drawAbout(k), named("about", ".jpg"), "JPG", 92);
+        ok &= writeFile(named("help1", ".bmp"), bmp24(drawHelp1(k)));
+        ok &= writeFile(named("help2", ".bmp"), bmp24(drawHelp2(k)));
+    }
     ok &= writeFile(path("mainicon.ico"), iconFile(icon));
     ok &= saveImage(drawDiscIcon(48, false).convertToFormat(QImage::Format_ARGB32),
                     path("vendaro2.png"), "PNG");
@@ -1312,8 +1345,5 @@ int main(int argc, char **argv)
     for (int s : {16, 24, 32, 256})
         ok &= saveImage(drawDiscIcon(s, false).convertToFormat(QImage::Format_ARGB32),
                         path(QStringLiteral("vendaro2-%1.png").arg(s)), "PNG");
-    ok &= saveImage(drawAbout(), path("about.jpg"), "JPG", 92);
-    ok &= writeFile(path("help1.bmp"), bmp24(drawHelp1()));
-    ok &= writeFile(path("help2.bmp"), bmp24(drawHelp2()));
     return ok ? 0 : 1;
 }

@@ -47,6 +47,14 @@ private slots:
         QTest::newRow("about") << "about.jpg" << QSize(256, 256) << false;
         QTest::newRow("help1") << "help1.bmp" << QSize(347, 368) << false;
         QTest::newRow("help2") << "help2.bmp" << QSize(344, 213) << false;
+        // The same pictures at twice the pixels, for larger scales.
+        QTest::newRow("background@2x") << "background@2x.jpg" << QSize(1076, 760) << false;
+        QTest::newRow("button@2x") << "button@2x.png" << QSize(44, 44) << true;
+        QTest::newRow("imagelist1@2x") << "imagelist1@2x.png" << QSize(192, 32) << true;
+        QTest::newRow("question@2x") << "question@2x.bmp" << QSize(32, 32) << false;
+        QTest::newRow("about@2x") << "about@2x.jpg" << QSize(512, 512) << false;
+        QTest::newRow("help1@2x") << "help1@2x.bmp" << QSize(694, 736) << false;
+        QTest::newRow("help2@2x") << "help2@2x.bmp" << QSize(688, 426) << false;
     }
 
     void pictureSizes()
@@ -79,10 +87,39 @@ private slots:
         QCOMPARE(vendaro::picture(path).toImage().convertToFormat(premultiplied), file);
     }
 
+    // Above 100 % a picture is made at the screen's pixels from the one of
+    // twice the pixels, and keeps its size on the screen; one without such a
+    // picture is the normal one.
+    void pictureForAScale_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<QSize>("pixels");
+        QTest::addColumn<qreal>("shownRatio");
+        QTest::newRow("100 %") << "background.jpg" << 1.0 << QSize(538, 380) << 1.0;
+        QTest::newRow("125 %") << "background.jpg" << 1.25 << QSize(673, 475) << 1.25;
+        QTest::newRow("150 %") << "imagelist1.png" << 1.5 << QSize(144, 24) << 1.5;
+        QTest::newRow("200 %") << "question.bmp" << 2.0 << QSize(32, 32) << 2.0;
+        QTest::newRow("300 %") << "button.png" << 3.0 << QSize(66, 66) << 3.0;
+        QTest::newRow("none at twice") << "vendaro2.png" << 2.0 << QSize(48, 48) << 1.0;
+    }
+
+    void pictureForAScale()
+    {
+        QFETCH(QString, name);
+        QFETCH(qreal, ratio);
+        QFETCH(QSize, pixels);
+        QFETCH(qreal, shownRatio);
+        const QPixmap shown = vendaro::picture(QStringLiteral(":/assets/") + name, ratio);
+        QCOMPARE(shown.size(), pixels);
+        QCOMPARE(shown.devicePixelRatio(), shownRatio);
+    }
+
     void missingPictureIsNull()
     {
         QVERIFY(vendaro::picture(QStringLiteral(":/assets/missing.png")).isNull());
         QVERIFY(vendaro::picture(QStringLiteral(":/assets/missing")).isNull());
+        QVERIFY(vendaro::picture(QStringLiteral(":/assets/missing.png"), 2).isNull());
     }
 
     // White corners and question mark on dark blue; white is the colour of
