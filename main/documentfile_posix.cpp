@@ -411,7 +411,12 @@ void fileparts::writeInPlaceKeepingBackup(int fd, const struct stat &st, QByteAr
     if (earlier == bytes)
         return;
     Backup backup(fd, st, earlier, bytes, path);
-    if (replaceContent(fd, bytes)) {
+    reachInPlaceStep(InPlaceStep::BackupKept);
+    errno = 0;
+    const bool written = writeAt(fd, bytes, 0);
+    reachInPlaceStep(InPlaceStep::FileWritten);
+    if (written && ::ftruncate(fd, off_t(bytes.size())) == 0 && ::fsync(fd) == 0) {
+        reachInPlaceStep(InPlaceStep::NewTextSynced);
         backup.remove();
         return;
     }
