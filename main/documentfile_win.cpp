@@ -4,6 +4,7 @@
 
 #include "filelinks.h"
 #include "fileowner.h"
+#include "interruptedsaves.h"
 #include "systemfile_p.h"
 
 #include <QDir>
@@ -397,6 +398,68 @@ DWORD fileparts::finishInterruptedSave(const QString &target)
     if (GetFileAttributesW(wide(name)) == INVALID_FILE_ATTRIBUTES)
         return ERROR_SUCCESS;
     return settleInterruptedSave(name, target);
+}
+
+namespace
+{
+
+// Whether the volume with serial number `serial` holds the nearest folder of
+// `file` that is there: else the file's disk is not plugged in now.
+bool volumeThere(const QString &file, DWORD serial)
+{
+    QString folder = QDir::fromNativeSeparators(file);
+    for (;;) {
+        const qsizetype slash = folder.lastIndexOf(u'/');
+        if (slash <= 0)
+            return false;
+        folder.truncate(slash);
+        const QString native =
+            QDir::toNativeSeparators(folder.size() == 2 ? folder + u'/' : folder);
+        const SystemHandle probe(CreateFileW(wide(native), FILE_READ_ATTRIBUTES,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                             nullptr));
+        BY_HANDLE_FILE_INFORMATION info;
+        if (probe.valid() && GetFileInformationByHandle(probe.get(), &info))
+            return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                   info.dwVolumeSerialNumber == serial;
+        if (folder.size() <= 2)
+            return false;
+    }
+}
+
+} // namespace
+
+void settleInterruptedSaves()
+{
+    const QString folder = backupFolder();
+    if (folder.isEmpty())
+        return;
+    const QStringList names =
+        QDir(folder).entryList({QStringLiteral("*.backup")}, QDir::Files | QDir::Hidden);
+    for (const QString &entry : names) {
+        const QString name = folder + u'\\' + entry;
+        QByteArray content;
+        {
+            // A save running now holds its backup unshared.
+            SystemHandle backup(CreateFileW(wide(name), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+            if (!backup.valid() || !readWhole(backup.get(), content))
+                continue;
+        }
+        InPlaceBackup about;
+        readInPlaceBackup(content, about);
+        const DWORD error = settleInterruptedSave(name, about.file);
+        bool read = false;
+        const DWORD serial = entry.left(entry.indexOf(u'-')).toULong(&read, 16);
+        if ((error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) && read &&
+            volumeThere(about.file, serial)) {
+            SystemHandle backup(CreateFileW(wide(name), DELETE, 0, nullptr, OPEN_EXISTING,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+            if (backup.valid())
+                removeOnClose(backup);
+        }
+    }
 }
 
 void fileparts::writeSafely(const QString &path, QByteArrayView bytes, Links links)

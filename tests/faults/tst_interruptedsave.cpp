@@ -1,9 +1,10 @@
 // A save in place stopped as a kill would stop it, at each of its steps:
 // every name of the file then holds the earlier or the new text once the
-// next Open or Save has run, the file stays the same file, and nothing is
-// left in the folder of backups.
+// next Open or Save, or the next start, has run, the file stays the same
+// file, and nothing is left in the folder of backups.
 #include "main/documentfile.h"
 #include "main/documentfile_p.h"
+#include "main/interruptedsaves.h"
 #include "support/files.h"
 
 #include <QStandardPaths>
@@ -25,6 +26,8 @@ using namespace testing;
 
 namespace
 {
+
+const char *const Earlier = "[autorun]\r\nopen=earlier.exe\r\nlabel=The earlier text\r\n";
 
 // What the hook throws where a kill would have stopped the save.
 struct Stopped {
@@ -68,6 +71,7 @@ class TestInterruptedSave : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    QTemporaryDir m_data; // the program's data
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
@@ -92,9 +96,13 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
+        // The backups go to a folder of the suite's own, not to the user's.
 #ifdef Q_OS_WIN
-        // The backups go to a folder of the tests', not to the user's own.
         QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(QDir(backupFolder()).removeRecursively());
+#else
+        QVERIFY(m_data.isValid());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_data.path()));
 #endif
     }
     void cleanup()
@@ -127,7 +135,7 @@ private slots:
         QFETCH(bool, longer);
         QFETCH(bool, byOpen);
         QFETCH(bool, newText);
-        const QByteArray earlier = "[autorun]\r\nopen=earlier.exe\r\nlabel=The earlier text\r\n";
+        const QByteArray earlier = Earlier;
         const QByteArray text =
             longer ? earlier + "icon=new.ico\r\n" : "[autorun]\r\nopen=n.exe\r\n";
         const QString name = path("autorun.inf");
@@ -158,6 +166,61 @@ private slots:
         QCOMPARE(identity(second), before);
         QCOMPARE(folderEntries(backupFolder()), QStringList());
         QCOMPARE(folderEntries(m_dir.path()), QStringList({"autorun.inf", "second.inf"}));
+    }
+
+    // ---- At the start, for every file at once ----------------------------------
+
+    void startSettlesWhatStoppedSavesLeft_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QByteArray>("settled"); // at the name saved; "" nothing there
+        const QByteArray other = "another program's file\r\n";
+        QTest::newRow("the file as the stop left it") << "" << QByteArray(Earlier);
+        QTest::newRow("the file removed, both names") << "remove" << QByteArray();
+        QTest::newRow("the folder removed") << "remove folder" << QByteArray();
+        QTest::newRow("another file at the name") << "replace" << other;
+    }
+    void startSettlesWhatStoppedSavesLeft()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QByteArray, settled);
+        const QString folder = path("start");
+        const QString name = folder + "/autorun.inf";
+        const QString second = folder + "/second.inf";
+        QVERIFY(QDir(folder).removeRecursively());
+        QVERIFY(QDir().mkpath(folder));
+        putBytes(name, Earlier);
+        QVERIFY(hardLink(name, second));
+        const QByteArray text = "[autorun]\r\nopen=n.exe\r\n";
+        stopSave(name, text, InPlaceStep::FileWritten);
+        QCOMPARE(folderEntries(backupFolder()).size(), 1);
+        if (meanwhile == "remove") {
+            QVERIFY(QFile::remove(name));
+            QVERIFY(QFile::remove(second));
+        } else if (meanwhile == "remove folder") {
+            QVERIFY(QDir(folder).removeRecursively());
+        } else if (meanwhile == "replace") {
+            QVERIFY(QFile::remove(name));
+            QVERIFY(QFile::remove(second));
+#ifdef Q_OS_WIN
+            // Under Wine the file index is the Linux inode, which is given
+            // again at once, and Wine keeps no creation time to tell the two
+            // files apart; NTFS gives the new file another index.
+            putBytes(folder + "/spacer.inf", "");
+#endif
+            putBytes(name, settled);
+        }
+
+        settleInterruptedSaves();
+
+        QCOMPARE(folderEntries(backupFolder()), QStringList());
+        if (settled.isEmpty()) {
+            QVERIFY(!QFile::exists(name));
+        } else {
+            QCOMPARE(rawBytes(name), settled);
+            if (meanwhile.isEmpty())
+                QCOMPARE(rawBytes(second), settled);
+        }
     }
 };
 
