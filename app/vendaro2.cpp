@@ -4,6 +4,7 @@
 // "check" and "create" are answered before that, without a display.
 #include "app/startup.h"
 #include "cli/commandline.h"
+#include "main/interruptedsaves.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -83,6 +84,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     if (xChosen)
         qunsetenv("QT_QPA_PLATFORM");
+    // What saves in place that were stopped (the program killed, the power
+    // gone) left of any file is settled before a file can be opened.
+    vendaro::settleInterruptedSaves();
     vendaro::startProgram(QApplication::arguments());
     const int result = app.exec();
     vendaro::endProgram();

@@ -12,11 +12,14 @@
 #include "kit/commands.h"
 #include "main/documentfile.h"
 #include "main/documenttext.h"
+#include "main/interruptedsaves.h"
 #include "main/main.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -28,6 +31,7 @@
 #include <vector>
 
 #ifdef Q_OS_UNIX
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -311,6 +315,29 @@ int main(int argc, char *argv[])
     }));
 #endif
 
+#ifdef Q_OS_UNIX
+    // What the program's start does for the saves in place that were
+    // stopped, with none to settle: one look at the (empty) folder of their
+    // backups. The baseline lists an empty folder.
+    const QString backups = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                            QStringLiteral("/vendaro2/interrupted-saves");
+    QDir().mkpath(backups);
+    once(benchmark::RegisterBenchmark("start/settle", [&](benchmark::State &state) {
+        for (auto _ : state)
+            vendaro::settleInterruptedSaves();
+    }));
+    once(benchmark::RegisterBenchmark("start/settle-baseline", [&](benchmark::State &state) {
+        const QByteArray name = QFile::encodeName(backups);
+        for (auto _ : state) {
+            DIR *dir = ::opendir(name.constData());
+            while (dir != nullptr && ::readdir(dir) != nullptr) {
+            }
+            if (dir != nullptr)
+                ::closedir(dir);
+        }
+    }));
+#endif
+
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
@@ -342,6 +369,11 @@ int main(int argc, char *argv[])
         bench::printRow("Save of 16 MiB with two names (in place)", ms("save/linked"),
                         ms("save/linked-baseline"), "ms", 1, Better::Lower, 8.0, true,
                         "pwrite + ftruncate + fsync");
+
+    if (ms("start/settle") > 0 && ms("start/settle-baseline") > 0)
+        bench::printInfo("Start: settling stopped saves in place, none there",
+                         ms("start/settle") * 1e3, ms("start/settle-baseline") * 1e3, "us", 1,
+                         "opendir + readdir of an empty folder");
 
     const std::pair<const char *, const char *> refusalRows[] = {
         {"refuse/pipe", "Open refuses a named pipe"},

@@ -6,6 +6,9 @@
 #include "filelinks.h"
 #include "memoryleft.h"
 
+#include <QHash>
+#include <QList>
+
 #include <cstring>
 #include <limits>
 
@@ -155,6 +158,80 @@ bool zeroRefusesFile(QByteArrayView readSoFar, qsizetype fresh)
 {
     return readSoFar.size() >= 2 && !startsWithUtf16Mark(readSoFar) &&
            std::memchr(readSoFar.data() + readSoFar.size() - fresh, 0, size_t(fresh)) != nullptr;
+}
+
+namespace
+{
+
+std::function<void(InPlaceStep)> &inPlaceStepHook()
+{
+    static std::function<void(InPlaceStep)> hook;
+    return hook;
+}
+
+} // namespace
+
+QByteArray inPlaceBackupMagic()
+{
+    return QByteArrayLiteral("vendaro2 earlier text of a save in place");
+}
+
+// Qt's own hash with a fixed seed rather than a digest: a 16 MiB file is
+// hashed in a few milliseconds where SHA-256 took 100. Should it differ for
+// the same bytes (another build), the earlier text goes back, which is still
+// one of the two.
+QByteArray newTextDigest(QByteArrayView bytes)
+{
+    return QByteArray::number(quint64(qHashBits(bytes.data(), size_t(bytes.size()), 0)), 16);
+}
+
+QByteArray inPlaceBackupHeader(const InPlaceBackup &backup)
+{
+    return inPlaceBackupMagic() + "\nborn " + backup.born + "\nnew " +
+           QByteArray::number(backup.newSize) + ' ' + backup.newDigest + "\nearlier " +
+           QByteArray::number(backup.earlierSize) + "\nfile " +
+           backup.file.toUtf8().toPercentEncoding() + '\n';
+}
+
+qsizetype readInPlaceBackup(QByteArrayView content, InPlaceBackup &backup)
+{
+    QList<QByteArrayView> lines;
+    qsizetype at = 0;
+    while (lines.size() < 5) {
+        const qsizetype end = content.indexOf('\n', at);
+        if (end < 0)
+            return -1;
+        lines << content.sliced(at, end - at);
+        at = end + 1;
+    }
+    if (lines[0] != inPlaceBackupMagic() || !lines[1].startsWith("born ") ||
+        !lines[2].startsWith("new ") || !lines[3].startsWith("earlier ") ||
+        !lines[4].startsWith("file "))
+        return -1;
+    const QList<QByteArray> newText = lines[2].sliced(4).toByteArray().split(' ');
+    bool sizesRead = newText.size() == 2;
+    backup.born = lines[1].sliced(5).toByteArray();
+    backup.newSize = sizesRead ? newText[0].toLongLong(&sizesRead) : 0;
+    backup.newDigest = newText.value(1);
+    bool earlierRead = false;
+    backup.earlierSize = lines[3].sliced(8).toLongLong(&earlierRead);
+    backup.file =
+        QString::fromUtf8(QByteArray::fromPercentEncoding(lines[4].sliced(5).toByteArray()));
+    // Only whole backups are ever marked as such.
+    if (!sizesRead || !earlierRead || content.size() - at != backup.earlierSize)
+        return -1;
+    return at;
+}
+
+void setInPlaceStepHookForTesting(std::function<void(InPlaceStep)> hook)
+{
+    inPlaceStepHook() = std::move(hook);
+}
+
+void reachInPlaceStep(InPlaceStep step)
+{
+    if (const auto &hook = inPlaceStepHook())
+        hook(step);
 }
 
 } // namespace fileparts

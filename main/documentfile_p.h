@@ -6,6 +6,8 @@
 
 #include "documentfile.h"
 
+#include <functional>
+
 namespace vendaro::fileparts
 {
 
@@ -41,6 +43,48 @@ bool zeroRefusesFile(QByteArrayView readSoFar, qsizetype fresh);
 // anything is read from it), when the editor could not hold its size, and as
 // soon as zeroRefusesFile says so.
 QByteArray readFileBytes(const QString &path);
+
+// ---- The backup a save in place keeps of the earlier text ----------------
+//
+// Its first line says what it is, then come what it tells of the save and
+// the earlier bytes themselves:
+//   vendaro2 earlier text of a save in place
+//   born <the file's birth time, "-" where the system keeps none>
+//   new <size> <fingerprint of the new bytes>
+//   earlier <size>
+//   file <the path saved, whole, percent-encoded UTF-8>
+struct InPlaceBackup {
+    QByteArray born;
+    qint64 newSize = 0;
+    QByteArray newDigest;
+    qint64 earlierSize = 0;
+    QString file;
+};
+
+// The backup's first line, without its line end.
+QByteArray inPlaceBackupMagic();
+
+// A fingerprint of the new bytes, to tell later whether the file holds them
+// whole.
+QByteArray newTextDigest(QByteArrayView bytes);
+
+// The lines before the earlier bytes.
+QByteArray inPlaceBackupHeader(const InPlaceBackup &backup);
+
+// Reads the lines of a backup's content into `backup`. The offset of the
+// earlier bytes, or -1 when `content` is not a whole backup.
+qsizetype readInPlaceBackup(QByteArrayView content, InPlaceBackup &backup);
+
+// The points of a save in place where the tests stop it as a kill would:
+// the hook throws, and nothing more of the save runs but the closing of its
+// files.
+enum class InPlaceStep {
+    BackupKept,   // the earlier bytes are synced in the backup, the file untouched
+    FileWritten,  // the new bytes were written into the file, whole or in part
+    NewTextSynced // the new text is synced, the backup still there
+};
+void setInPlaceStepHookForTesting(std::function<void(InPlaceStep)> hook);
+void reachInPlaceStep(InPlaceStep step);
 
 #ifdef Q_OS_WIN
 // Windows has no per-process file-size limit, so the tests set this one to

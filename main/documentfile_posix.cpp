@@ -4,10 +4,12 @@
 
 #include "filelinks.h"
 #include "fileowner.h"
+#include "interruptedsaves.h"
 #include "systemfile_p.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -233,7 +235,6 @@ void fileparts::writeInPlace(int fd, QByteArrayView bytes, const QString &path)
 namespace
 {
 
-constexpr char BackupMagic[] = "vendaro2 earlier text of a save in place";
 constexpr char BackupSuffix[] = ".backup";
 constexpr char PartialSuffix[] = ".partial";
 
@@ -285,16 +286,6 @@ QByteArray birthTime(int fd)
     return "-";
 }
 
-// A fingerprint of the new bytes, to tell at a later Open whether the file
-// holds them whole. Qt's own hash with a fixed seed rather than a digest: a
-// 16 MiB file is hashed in a few milliseconds where SHA-256 took 100. Should
-// it differ for the same bytes (another build), the earlier text goes back,
-// which is still one of the two.
-QByteArray digest(QByteArrayView bytes)
-{
-    return QByteArray::number(quint64(qHashBits(bytes.data(), size_t(bytes.size()), 0)), 16);
-}
-
 bool syncFolderHeld(int folder)
 {
     return ::fsync(folder) == 0;
@@ -338,6 +329,18 @@ void removeStalePartials(int folder)
     removeUnheldFiles(folder, [](const QByteArray &name) { return name.endsWith(PartialSuffix); });
 }
 
+// The path of the open file as the system knows it, for the start's look
+// at what saves left; `path` made absolute where the system does not say.
+QString savedPath(int fd, const QString &path)
+{
+    char link[4096];
+    const QByteArray proc = "/proc/self/fd/" + QByteArray::number(fd);
+    const ssize_t size = ::readlink(proc.constData(), link, sizeof link);
+    if (size > 0 && size < ssize_t(sizeof link) && link[0] == '/')
+        return QFile::decodeName(QByteArray(link, size));
+    return QFileInfo(path).absoluteFilePath();
+}
+
 // The backup of one save in place, locked while the save runs.
 class Backup
 {
@@ -368,9 +371,13 @@ public:
             if (!renamed)
                 ::unlinkat(m_folder.get(), partial.constData(), 0);
         });
-        const QByteArray header = QByteArray(BackupMagic) + "\nborn " + birthTime(fd) + "\nnew " +
-                                  QByteArray::number(bytes.size()) + ' ' + digest(bytes) +
-                                  "\nearlier " + QByteArray::number(earlier.size()) + '\n';
+        InPlaceBackup about;
+        about.born = birthTime(fd);
+        about.newSize = bytes.size();
+        about.newDigest = newTextDigest(bytes);
+        about.earlierSize = earlier.size();
+        about.file = savedPath(fd, path);
+        const QByteArray header = inPlaceBackupHeader(about);
         errno = 0;
         if (::flock(m_file.get(), LOCK_EX) != 0 || !writeAt(m_file.get(), header, 0) ||
             !writeAt(m_file.get(), earlier, off_t(header.size())) || ::fsync(m_file.get()) != 0)
@@ -411,7 +418,12 @@ void fileparts::writeInPlaceKeepingBackup(int fd, const struct stat &st, QByteAr
     if (earlier == bytes)
         return;
     Backup backup(fd, st, earlier, bytes, path);
-    if (replaceContent(fd, bytes)) {
+    reachInPlaceStep(InPlaceStep::BackupKept);
+    errno = 0;
+    const bool written = writeAt(fd, bytes, 0);
+    reachInPlaceStep(InPlaceStep::FileWritten);
+    if (written && ::ftruncate(fd, off_t(bytes.size())) == 0 && ::fsync(fd) == 0) {
+        reachInPlaceStep(InPlaceStep::NewTextSynced);
         backup.remove();
         return;
     }
@@ -451,32 +463,18 @@ int fileparts::finishInterruptedSave(int fd, const struct stat &st)
             return errno;
         return syncFolderHeld(folder.get()) ? 0 : errno;
     };
-    // magic, born, new, earlier, then the earlier bytes
-    QList<QByteArray> lines;
-    qsizetype at = 0;
-    for (int i = 0; i < 4; ++i) {
-        const qsizetype end = content.indexOf('\n', at);
-        if (end < 0)
-            break;
-        lines << content.mid(at, end - at);
-        at = end + 1;
-    }
-    const QList<QByteArray> newLine = lines.size() == 4 ? lines[2].split(' ') : QList<QByteArray>();
-    bool sizesRead = newLine.size() == 3 && lines[3].startsWith("earlier ");
-    const qint64 newSize = sizesRead ? newLine[1].toLongLong(&sizesRead) : 0;
-    bool earlierRead = false;
-    const qint64 earlierSize = sizesRead ? lines[3].mid(8).toLongLong(&earlierRead) : 0;
+    InPlaceBackup about;
+    const qsizetype at = readInPlaceBackup(content, about);
     // Only ever renamed into place whole; one that is not is no backup of ours.
-    if (lines.size() != 4 || lines[0] != BackupMagic || !earlierRead ||
-        content.size() - at != earlierSize)
+    if (at < 0)
         return removeBackup();
     // Another file, given the inode of the one that was saved.
-    if (lines[1] != "born " + birthTime(fd))
+    if (about.born != birthTime(fd))
         return removeBackup();
     QByteArray now;
     if (!readWhole(fd, now))
         return errno;
-    if (now.size() == newSize && digest(now) == newLine[2])
+    if (now.size() == about.newSize && newTextDigest(now) == about.newDigest)
         return removeBackup();
     // The earlier text goes back, through a descriptor that may write.
     const FileDescriptor writable(openRetrying(
@@ -491,6 +489,73 @@ int fileparts::finishInterruptedSave(int fd, const struct stat &st)
     if (!putBack(writable.get(), QByteArrayView(content).sliced(at)))
         return errno != 0 ? errno : EIO;
     return removeBackup();
+}
+
+namespace
+{
+
+// Whether the volume of device `device` holds the nearest folder of `file`
+// that is there: else the file's disk is not plugged in or mounted now.
+bool volumeThere(const QByteArray &file, dev_t device)
+{
+    QByteArray folder = file;
+    while (folder.size() > 1) {
+        folder.truncate(std::max<qsizetype>(folder.lastIndexOf('/'), 1));
+        struct stat st;
+        if (::stat(folder.constData(), &st) == 0)
+            return S_ISDIR(st.st_mode) && st.st_dev == device;
+    }
+    return false;
+}
+
+} // namespace
+
+void settleInterruptedSaves()
+{
+    const FileDescriptor folder(openBackupFolder(false));
+    if (folder.get() < 0)
+        return;
+    removeStalePartials(folder.get());
+    QList<QByteArray> names;
+    {
+        const int listed = openAtRetrying(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        DIR *dir = listed >= 0 ? ::fdopendir(listed) : nullptr;
+        if (dir == nullptr) {
+            if (listed >= 0)
+                ::close(listed);
+            return;
+        }
+        while (const dirent *entry = ::readdir(dir))
+            if (QByteArrayView(entry->d_name).endsWith(BackupSuffix))
+                names << QByteArray(entry->d_name);
+        ::closedir(dir);
+    }
+    for (const QByteArray &name : std::as_const(names)) {
+        QByteArray content;
+        {
+            const FileDescriptor backup(
+                openAtRetrying(folder.get(), name.constData(), O_RDONLY | O_NOFOLLOW | NoWait));
+            if (backup.get() < 0 || !readWhole(backup.get(), content))
+                continue;
+        }
+        InPlaceBackup about;
+        const bool whole = readInPlaceBackup(content, about) >= 0;
+        const QByteArray file = QFile::encodeName(about.file);
+        if (whole) {
+            const FileDescriptor saved(openRetrying(file.constData(), O_RDONLY | NoWait));
+            struct stat st;
+            if (saved.get() >= 0 && ::fstat(saved.get(), &st) == 0 && S_ISREG(st.st_mode) &&
+                backupKey(st) + BackupSuffix == name) {
+                finishInterruptedSave(saved.get(), st);
+                continue;
+            }
+            bool read = false;
+            const dev_t device = dev_t(name.left(name.indexOf('-')).toULongLong(&read, 16));
+            if (!read || !volumeThere(file, device))
+                continue;
+        }
+        removeUnheldFiles(folder.get(), [&](const QByteArray &entry) { return entry == name; });
+    }
 }
 
 namespace

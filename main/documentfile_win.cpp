@@ -4,11 +4,13 @@
 
 #include "filelinks.h"
 #include "fileowner.h"
+#include "interruptedsaves.h"
 #include "systemfile_p.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <atomic>
@@ -41,6 +43,11 @@ bool isDiskFile(HANDLE file)
 QByteArray fileparts::readFileBytes(const QString &path)
 {
     const QString native = QDir::toNativeSeparators(path);
+    // A save of this file that did not end is settled before it is read;
+    // one that another copy of the program is making now is not waited for.
+    if (const DWORD error = finishInterruptedSave(native);
+        error != ERROR_SUCCESS && error != ERROR_SHARING_VIOLATION)
+        throw FileError(cannotOpenText(path, interruptedSaveReason(systemReason(int(error)))));
     // Other programs may still read the file, but not write it.
     const SystemHandle file(CreateFileW(wide(native), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -129,29 +136,153 @@ bool seekTo(HANDLE file, qint64 offset)
     return SetFilePointerEx(file, at, nullptr, FILE_BEGIN);
 }
 
-// Writes the new bytes into the file itself, as careful editors do where a
-// new file could not keep the earlier one's identity: the earlier bytes are
-// kept and written back should the write fail.
-void writeInPlace(HANDLE file, QByteArrayView bytes, const QString &path)
+// Reads the whole file from its start. False, with the system's error set,
+// on a failure.
+bool readWhole(HANDLE file, QByteArray &data)
 {
-    QByteArray earlier;
+    data.clear();
+    if (!seekTo(file, 0))
+        return false;
     char chunk[65536];
     for (;;) {
         DWORD got = 0;
         if (!ReadFile(file, chunk, DWORD(sizeof chunk), &got, nullptr))
-            throw createErrorFor(path, GetLastError());
+            return false;
         if (got == 0)
-            break;
-        earlier.append(chunk, qsizetype(got));
+            return true;
+        data.append(chunk, qsizetype(got));
     }
-    bool written =
-        seekTo(file, 0) && writeAll(file, bytes) && SetEndOfFile(file) && FlushFileBuffers(file);
-    if (!written) {
-        if (seekTo(file, 0) && writeAll(file, earlier))
-            SetEndOfFile(file);
-        FlushFileBuffers(file);
-        throw FileError(streamWriteErrorText());
+}
+
+// Puts the bytes in the file's place and flushes them. False, with the
+// system's error set, when a call fails; the file may then hold part of
+// them.
+bool replaceContent(HANDLE file, QByteArrayView bytes)
+{
+    return seekTo(file, 0) && writeAll(file, bytes) && SetEndOfFile(file) && FlushFileBuffers(file);
+}
+
+// The folder of the backups, in the user's local application data.
+QString backupFolder()
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty())
+        return {};
+    return QDir::toNativeSeparators(data + QStringLiteral("/vendaro2/interrupted-saves"));
+}
+
+// The file's volume serial number and file index, which name its backup.
+// False, with the system's error set, on a failure. `born` is "-": NTFS
+// gives a file that reuses another's record a new index (its sequence
+// number), and Wine reports the time of the last change as the creation
+// time, which a save in place changes.
+bool fileKey(HANDLE file, QString &key, QByteArray &born)
+{
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(file, &info))
+        return false;
+    key = QString::number(info.dwVolumeSerialNumber, 16) + u'-' +
+          QString::number((quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow, 16);
+    born = "-";
+    return true;
+}
+
+// Removes the open file once its handle closes, as the handle is held
+// without sharing.
+void removeOnClose(SystemHandle &file)
+{
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    SetFileInformationByHandle(file.get(), FileDispositionInfo, &disposition,
+                               DWORD(sizeof disposition));
+    file.reset();
+}
+
+// The backup of one save in place, held without sharing while the save
+// runs, which keeps other copies of the program from settling it.
+class Backup
+{
+public:
+    // Writes and flushes the earlier bytes of the open file. Throws
+    // FileError("Cannot create file ...") with the system's reason when the
+    // backup cannot be had; nothing is left then.
+    Backup(HANDLE file, QByteArrayView earlier, QByteArrayView bytes, const QString &path)
+    {
+        QString key;
+        InPlaceBackup about;
+        if (!fileKey(file, key, about.born))
+            throw createErrorFor(path, GetLastError());
+        const QString folder = backupFolder();
+        if (folder.isEmpty())
+            throw createErrorFor(path, ERROR_PATH_NOT_FOUND);
+        QDir().mkpath(folder); // CreateFileW says why, should this fail
+        m_file.reset(CreateFileW(wide(folder + u'\\' + key + QStringLiteral(".backup")),
+                                 GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!m_file.valid()) {
+            // Left by a save of this file that another copy of the program
+            // is making now: the file was settled just before.
+            if (GetLastError() == ERROR_FILE_EXISTS)
+                throw FileError(cannotCreateText(path, inUseReason()));
+            throw createErrorFor(path, GetLastError());
+        }
+        about.newSize = bytes.size();
+        about.newDigest = newTextDigest(bytes);
+        about.earlierSize = earlier.size();
+        about.file = fullNativePath(path);
+        const QByteArray header = inPlaceBackupHeader(about);
+        // The first line goes in last, once the rest is flushed: a backup
+        // without it is no whole one, and the file was not touched yet.
+        const QByteArray magic = inPlaceBackupMagic();
+        const bool written = writeAll(m_file.get(), QByteArray(magic.size(), ' ')) &&
+                             writeAll(m_file.get(), QByteArrayView(header).sliced(magic.size())) &&
+                             writeAll(m_file.get(), earlier) && FlushFileBuffers(m_file.get()) &&
+                             seekTo(m_file.get(), 0) && writeAll(m_file.get(), magic) &&
+                             FlushFileBuffers(m_file.get());
+        if (!written) {
+            const DWORD error = GetLastError();
+            removeOnClose(m_file);
+            throw createErrorFor(path, error);
+        }
     }
+    Backup(const Backup &) = delete;
+    Backup &operator=(const Backup &) = delete;
+
+    // The new or the earlier bytes are flushed in the file: the backup goes.
+    // One left by a failure here goes at the next Open or Save.
+    void remove() { removeOnClose(m_file); }
+
+private:
+    SystemHandle m_file;
+};
+
+// Writes the new bytes into the file itself, as careful editors do where a
+// new file could not keep the earlier one's identity. The earlier bytes are
+// first flushed to a backup in the user's data folder (the file's own
+// folder is often one that takes no new file, which is why the file is
+// written in place at all); once the new bytes are flushed the backup goes.
+// A stop at any point leaves the earlier text, the new one, or a backup
+// that the next Open or Save of the file settles.
+void writeInPlace(HANDLE file, QByteArrayView bytes, const QString &path)
+{
+    QByteArray earlier;
+    if (!readWhole(file, earlier))
+        throw createErrorFor(path, GetLastError());
+    if (earlier == bytes)
+        return;
+    Backup backup(file, earlier, bytes, path);
+    reachInPlaceStep(InPlaceStep::BackupKept);
+    const bool written = seekTo(file, 0) && writeAll(file, bytes);
+    reachInPlaceStep(InPlaceStep::FileWritten);
+    if (written && SetEndOfFile(file) && FlushFileBuffers(file)) {
+        reachInPlaceStep(InPlaceStep::NewTextSynced);
+        backup.remove();
+        return;
+    }
+    // Kept when the earlier bytes cannot be put back either: the next Open
+    // or Save puts them back.
+    if (replaceContent(file, earlier))
+        backup.remove();
+    throw FileError(streamWriteErrorText());
 }
 
 enum class Replaced { Yes, No };
@@ -204,6 +335,133 @@ Replaced replaceByNewFile(const QString &path, const QString &target, bool exist
 
 } // namespace
 
+// Settles the backup `name` of an interrupted save of the file at `target`:
+// the file keeps the new text if it holds it whole, else its earlier text is
+// written back; then the backup goes. A backup that is no whole one, or of
+// another file than the one at `target`, just goes.
+DWORD fileparts::settleInterruptedSave(const QString &name, const QString &target)
+{
+    SystemHandle backup(CreateFileW(wide(name), GENERIC_READ | DELETE, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!backup.valid())
+        return GetLastError() == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : GetLastError();
+    QByteArray content;
+    if (!readWhole(backup.get(), content))
+        return GetLastError();
+    InPlaceBackup about;
+    const qsizetype at = readInPlaceBackup(content, about);
+    if (at < 0) {
+        removeOnClose(backup);
+        return ERROR_SUCCESS;
+    }
+    SystemHandle file(CreateFileW(wide(target), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid())
+        return GetLastError();
+    QString key;
+    QByteArray born;
+    if (!fileKey(file.get(), key, born))
+        return GetLastError();
+    // Another file at that name by now, or one given the earlier one's index.
+    if (QFileInfo(name).completeBaseName() != key || born != about.born) {
+        removeOnClose(backup);
+        return ERROR_SUCCESS;
+    }
+    QByteArray now;
+    if (!readWhole(file.get(), now))
+        return GetLastError();
+    if (now.size() != about.newSize || newTextDigest(now) != about.newDigest) {
+        if (!replaceContent(file.get(), QByteArrayView(content).sliced(at)))
+            return GetLastError() != ERROR_SUCCESS ? GetLastError() : DWORD(ERROR_WRITE_FAULT);
+    }
+    removeOnClose(backup);
+    return ERROR_SUCCESS;
+}
+
+DWORD fileparts::finishInterruptedSave(const QString &target)
+{
+    const QString folder = backupFolder();
+    if (folder.isEmpty())
+        return ERROR_SUCCESS;
+    // Asked of any file, whoever holds it open; one that cannot be asked is
+    // reported by the caller's own opening.
+    SystemHandle probe(CreateFileW(wide(target), FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    QString key;
+    QByteArray born;
+    if (!probe.valid() || !isDiskFile(probe.get()) || !fileKey(probe.get(), key, born))
+        return ERROR_SUCCESS;
+    probe.reset();
+    const QString name = folder + u'\\' + key + QStringLiteral(".backup");
+    // The usual case, cheaply: no save of this file was interrupted.
+    if (GetFileAttributesW(wide(name)) == INVALID_FILE_ATTRIBUTES)
+        return ERROR_SUCCESS;
+    return settleInterruptedSave(name, target);
+}
+
+namespace
+{
+
+// Whether the volume with serial number `serial` holds the nearest folder of
+// `file` that is there: else the file's disk is not plugged in now.
+bool volumeThere(const QString &file, DWORD serial)
+{
+    QString folder = QDir::fromNativeSeparators(file);
+    for (;;) {
+        const qsizetype slash = folder.lastIndexOf(u'/');
+        if (slash <= 0)
+            return false;
+        folder.truncate(slash);
+        const QString native =
+            QDir::toNativeSeparators(folder.size() == 2 ? folder + u'/' : folder);
+        const SystemHandle probe(CreateFileW(wide(native), FILE_READ_ATTRIBUTES,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                             nullptr));
+        BY_HANDLE_FILE_INFORMATION info;
+        if (probe.valid() && GetFileInformationByHandle(probe.get(), &info))
+            return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                   info.dwVolumeSerialNumber == serial;
+        if (folder.size() <= 2)
+            return false;
+    }
+}
+
+} // namespace
+
+void settleInterruptedSaves()
+{
+    const QString folder = backupFolder();
+    if (folder.isEmpty())
+        return;
+    const QStringList names =
+        QDir(folder).entryList({QStringLiteral("*.backup")}, QDir::Files | QDir::Hidden);
+    for (const QString &entry : names) {
+        const QString name = folder + u'\\' + entry;
+        QByteArray content;
+        {
+            // A save running now holds its backup unshared.
+            SystemHandle backup(CreateFileW(wide(name), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+            if (!backup.valid() || !readWhole(backup.get(), content))
+                continue;
+        }
+        InPlaceBackup about;
+        readInPlaceBackup(content, about);
+        const DWORD error = settleInterruptedSave(name, about.file);
+        bool read = false;
+        const DWORD serial = entry.left(entry.indexOf(u'-')).toULong(&read, 16);
+        if ((error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) && read &&
+            volumeThere(about.file, serial)) {
+            SystemHandle backup(CreateFileW(wide(name), DELETE, 0, nullptr, OPEN_EXISTING,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+            if (backup.valid())
+                removeOnClose(backup);
+        }
+    }
+}
+
 void fileparts::writeSafely(const QString &path, QByteArrayView bytes, Links links)
 {
     const QString target = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
@@ -217,6 +475,9 @@ void fileparts::writeSafely(const QString &path, QByteArrayView bytes, Links lin
     if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
                       FILE_ATTRIBUTE_SYSTEM))
         throw createErrorFor(path, ERROR_ACCESS_DENIED);
+    // What an interrupted save left of this file is settled first.
+    if (const DWORD error = finishInterruptedSave(target); error != ERROR_SUCCESS)
+        throw createErrorFor(path, error);
     // Refused too when the file is not ours to write or another program
     // holds it open.
     const auto openExisting = [&] {

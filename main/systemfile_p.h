@@ -75,6 +75,18 @@ enum class Links {
 // Writes the file at `path` as writeDocumentFile promises (documentfile_win.cpp).
 void writeSafely(const QString &path, QByteArrayView bytes, Links links);
 
+// Settles what an interrupted save in place left of the file at `target`
+// (its native absolute path): the file keeps the new text if it holds it
+// whole, else its earlier text is written back; then the backup goes.
+// ERROR_SUCCESS when nothing is left to settle, ERROR_SHARING_VIOLATION
+// while another copy of the program saves the file, else the error that kept
+// the earlier text from going back (documentfile_win.cpp).
+DWORD finishInterruptedSave(const QString &target);
+
+// Settles the backup `name` of a save of the file at `target` as
+// finishInterruptedSave does.
+DWORD settleInterruptedSave(const QString &name, const QString &target);
+
 #else
 
 inline int openRetrying(const char *name, int flags, mode_t mode = 0)

@@ -242,15 +242,18 @@ private Q_SLOTS:
         // Written in place, the earlier text is first kept in a backup of
         // its own, which the limit holds too: a limit that the backup
         // exceeds refuses the save before anything is written.
+        // The limit of Windows' file code fails a write as a full disk does,
+        // and a new file that finds no room gives way to a write in place.
 #ifdef Q_OS_WIN
-        const bool backup = false; // written in place from memory there
+        const bool backup = secondName || limit < document.size();
 #else
         const bool backup = secondName;
 #endif
         const bool fits = limit >= document.size() && (!backup || limit >= 1024);
         const QString refusal =
             backup && limit < 1024
-                ? QStringLiteral("Cannot create file \"%1\". File too large.").arg(native(file))
+                ? QStringLiteral("Cannot create file \"%1\". %2.")
+                      .arg(native(file), reason({"File too large", 112 /* ERROR_DISK_FULL */}))
                 : QStringLiteral("Stream write error.");
         QCOMPARE(report.value(0), fits ? QString() : refusal);
         QCOMPARE(report.mid(1), fits ? before : afterFailedSave(before));

@@ -1,5 +1,6 @@
 // The system-call fault sweep: Save (one name, two hard links, a symbolic
-// link, a new file), Open and Edit are run by fault_driver with one kind of
+// link, a new file, and as another user: another user's file, a folder that
+// user cannot write to), Open and Edit are run by fault_driver with one kind of
 // call failing (once, or from one call on) or the process stopped at it,
 // every call of the command in turn. After each case, and after the next
 // Open and Save have settled what it left: every name holds the earlier or
@@ -22,7 +23,25 @@
 namespace
 {
 
-enum class Command { SaveOneName, SaveHardLinks, SaveSymlink, SaveNewFile, Open, Edit };
+enum class Command {
+    SaveOneName,
+    SaveHardLinks,
+    SaveSymlink,
+    SaveNewFile,
+    SaveOthersFile,       // another user's file the saver may write
+    SaveUnwritableFolder, // in a folder the saver cannot write to
+    Open,
+    Edit
+};
+
+// The saves in place that only another user meets: the driver runs as user
+// nobody on files prepared for that.
+bool asNobody(Command command)
+{
+    return command == Command::SaveOthersFile || command == Command::SaveUnwritableFolder;
+}
+constexpr uid_t Nobody = 65534;
+constexpr uid_t OtherUser = 4343;
 
 struct Run {
     enum Ending { Done, Error, Killed } ending = Done;
@@ -90,6 +109,7 @@ private:
 
     QTemporaryDir m_dir;
     QString m_case;
+    bool m_asNobody = false;
 };
 
 Run TestSyscallFaults::drive(const QStringList &arguments, const QString &fault, const QString &log)
@@ -113,7 +133,13 @@ Run TestSyscallFaults::drive(const QStringList &arguments, const QString &fault,
         environment.insert(QStringLiteral("VENDARO_FAULT_LOG"), log);
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QStringLiteral(FAULT_DRIVER), arguments);
+    if (m_asNobody)
+        process.start(QStringLiteral("setpriv"),
+                      QStringList{"--reuid=65534", "--regid=65534", "--clear-groups",
+                                  QStringLiteral(FAULT_DRIVER)} +
+                          arguments);
+    else
+        process.start(QStringLiteral(FAULT_DRIVER), arguments);
     Run run;
     if (!process.waitForFinished(60000)) {
         process.kill();
@@ -167,6 +193,21 @@ void TestSyscallFaults::prepare(Command command)
                        QFile::encodeName(m_case + "/doc/second.inf").constData()) == 0);
     if (command == Command::SaveSymlink)
         QVERIFY(QFile::link(QStringLiteral("autorun.inf"), m_case + "/doc/link.inf"));
+    if (asNobody(command)) {
+        // Nobody's data folder; the file another user's, which nobody may
+        // write, in nobody's folder, or nobody's own file in the
+        // superuser's folder.
+        QVERIFY(QDir().mkpath(m_case + "/data"));
+        for (const char *name : {"", "/data", "/runtime"})
+            QCOMPARE(::chown(QFile::encodeName(m_case + name).constData(), Nobody, Nobody), 0);
+        const bool others = command == Command::SaveOthersFile;
+        QCOMPARE(::chown(QFile::encodeName(file).constData(), others ? OtherUser : Nobody,
+                         others ? OtherUser : Nobody),
+                 0);
+        QCOMPARE(::chmod(QFile::encodeName(file).constData(), others ? 0666 : 0640), 0);
+        if (others)
+            QCOMPARE(::chown(QFile::encodeName(m_case + "/doc").constData(), Nobody, Nobody), 0);
+    }
 }
 
 void TestSyscallFaults::sweep_data()
@@ -176,6 +217,8 @@ void TestSyscallFaults::sweep_data()
     QTest::newRow("save, two hard links") << Command::SaveHardLinks;
     QTest::newRow("save, a symbolic link") << Command::SaveSymlink;
     QTest::newRow("save, a new file") << Command::SaveNewFile;
+    QTest::newRow("save, another user's file") << Command::SaveOthersFile;
+    QTest::newRow("save, in a folder the user cannot write to") << Command::SaveUnwritableFolder;
     QTest::newRow("open") << Command::Open;
     QTest::newRow("edit") << Command::Edit;
 }
@@ -186,6 +229,13 @@ void TestSyscallFaults::sweep()
     QVERIFY(m_dir.isValid());
     m_case = m_dir.path() + "/case";
     const bool saves = command != Command::Open && command != Command::Edit;
+    m_asNobody = asNobody(command);
+    if (m_asNobody) {
+        if (::geteuid() != 0)
+            QSKIP("Another user's file and a folder the user cannot write to need the superuser, "
+                  "to run the driver as user nobody on files prepared for that");
+        QCOMPARE(::chmod(QFile::encodeName(m_dir.path()).constData(), 0755), 0);
+    }
     QStringList arguments;
     switch (command) {
     case Command::Open:
@@ -202,6 +252,8 @@ void TestSyscallFaults::sweep()
     prepare(command);
     const QString log = m_dir.path() + "/calls.log";
     QFile::remove(log);
+    QVERIFY(put(log, {}));
+    QVERIFY(::chmod(QFile::encodeName(log).constData(), 0666) == 0);
     const Run clean = drive(arguments, {}, log);
     QCOMPARE(clean.ending, Run::Done);
     QMap<QString, int> calls;
@@ -230,16 +282,28 @@ void TestSyscallFaults::sweep()
     const QStringList writing = {"write", "pwrite", "fsync", "ftruncate",
                                  "mkdir", "open",   "rename"};
     const QStringList naming = {"open", "rename", "unlink", "mkdir", "access", "stat"};
+    // Another user's saves are swept where the save in place differs: the
+    // calls that open, write, sync, cut, rename and remove, failing from one
+    // call on or stopped there, with a full disk or quota too.
+    const QStringList inPlaceCalls = {"open", "pwrite", "ftruncate", "fsync", "rename", "unlink"};
+    if (m_asNobody)
+        actions = QStringList{"EIO:on", "kill", "killafter"};
     QElapsedTimer clock;
     clock.start();
     QMap<QString, QMap<QString, int>> table; // call × action → result → count
     QStringList failures;
     int cases = 0;
     for (auto call = calls.cbegin(); call != calls.cend(); ++call) {
+        if (m_asNobody && !inPlaceCalls.contains(call.key()))
+            continue;
         QStringList callActions = actions;
-        if (writing.contains(call.key()))
+        if (writing.contains(call.key()) && !m_asNobody)
             callActions << "ENOSPC:on";
-        if (naming.contains(call.key()))
+        // Over quota, where a new file gives way to a write in place, and
+        // in place (where a full disk fails the same calls alike).
+        if (writing.contains(call.key()) && (command == Command::SaveOneName || m_asNobody))
+            callActions << "EDQUOT:on";
+        if (naming.contains(call.key()) && !m_asNobody)
             callActions << "EACCES:on";
         if (call.key() == "read" || call.key() == "pread")
             callActions << "zero";
@@ -325,7 +389,8 @@ void TestSyscallFaults::sweep()
                             QString kept = identity(files[i]);
                             QString before = identities[i];
                             // A file with one name is replaced: its inode is new.
-                            if (command != Command::SaveHardLinks) {
+                            if (command == Command::SaveOneName ||
+                                command == Command::SaveSymlink) {
                                 kept = kept.section(u' ', 2);
                                 before = before.section(u' ', 2);
                             }
