@@ -7,7 +7,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     fonts-wine fonts-oxygen fonts-dejavu-core qt6-translations-l10n
     dpkg-dev desktop-file-utils appstream libglib2.0-bin lintian
-    xvfb xauth xdotool x11-utils openbox wmctrl xclip imagemagick
+    xvfb xauth xdotool x11-utils x11-xserver-utils openbox wmctrl xclip imagemagick
     clang clang-format libclang-rt-14-dev libbenchmark-dev
     icoutils lintian man-db
     libxcb1-dev

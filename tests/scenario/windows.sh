@@ -52,6 +52,7 @@ rows=(
     "closed_by_the_close_key_returns_to_help|the wizard, the about box and the open dialog opened from the help window and closed with Alt+F4 give the help window the keyboard back"
     "close_key_with_completion_list|Alt+F4 closes a file dialog whose file name's completion list is open"
     "help_from_question_mark_centred|the help window first opened from the wizard's question mark is centred over the main window's frame"
+    "whole_job_by_keyboard|by keys alone: a file made with the wizard, saved, opened again, changed through Edit and saved again, help and the about box, the end; the saved bytes exact"
     "gnome_chooser_lists_every_case|with GNOME's file chooser, AUTORUN.INF is listed and opens"
 )
 
@@ -765,6 +766,77 @@ row_help_from_question_mark_centred() {
 }
 
 # Waits until the window's picture stands still.
+# The file the keyboard row makes: a page to show, a message in its own
+# menu entry, and letters of Windows-1250 with marks in two fields.
+readonly keyboard_file='[autorun]\r\nOpen=cmd.exe /c "start www.example.sk"\r\nIcon=ikonka.ico\r\nAction=Spusti\x9d m\xf4j disk\r\nLabel=M\xf4j USB\r\nShell\\Option1=Spr\xe1va\r\nShell\\Option1\\Command=msg * ahoj\r\n'
+
+row_whole_job_by_keyboard() {
+    # "Vytvoriť autorun", which has the focus at the start, pressed.
+    opened_by_keys "$wizard_title" space >/dev/null
+    # Page 1: Tab to the launch kinds, where nothing is chosen; Down chooses
+    # the page; ">>".
+    keys Tab Down Tab space
+    type_text "www.example.sk"
+    keys Tab space
+    # Page 3: icon, action and medium's name.
+    type_text "ikonka.ico"
+    keys Tab
+    type_text "Spustiť môj disk"
+    keys Tab
+    type_text "Môj USB"
+    keys Tab space
+    # Page 4: the menu entry, its name, Up from nothing chosen to the last
+    # kind (a message), its text, and ">>" finishes.
+    keys space Tab
+    type_text "Správa"
+    keys Tab Up Tab
+    type_text "ahoj"
+    close_by_keys "$(window "$wizard_title")" Tab space
+    active "$main"
+    choose_file "$(opened_by_keys "$save_dialog_title" ctrl+s)" "$folder/files/autorun.inf"
+    active "$main"
+    expect_file "$folder/files/autorun.inf" "$keyboard_file"
+
+    # Opened again, and through "Uložiť", "Upraviť" from the editor, back in
+    # the wizard, with the page's command in page 2's field.
+    choose_file "$(opened_by_keys "$open_dialog_title" ctrl+o)" "$folder/files/autorun.inf"
+    active "$main"
+    wizard=$(opened_by_keys "$wizard_title" Tab Tab space)
+    keys Right Tab
+    expect_copied 'cmd.exe /c "start www.example.sk"'
+    # F1 asks the question mark: help at page 2, beside the wizard; the
+    # close key gives the wizard the keyboard back.
+    help=$(opened_by_keys "$help_title" F1)
+    page_two() { [ "$(help_page_red)" -gt 5 ]; }
+    wait_until "the help window to show page 2" page_two
+    close_by_keys "$help" alt+F4
+    active "$wizard"
+    # On through pages 3 and 4 to ">>", each field as Edit filled it: the
+    # same bytes, under another name.
+    keys Tab space Tab Tab Tab space Tab Tab Tab Tab
+    close_by_keys "$wizard" space
+    active "$main"
+    mkdir "$folder/files/again"
+    choose_file "$(opened_by_keys "$save_dialog_title" ctrl+s)" "$folder/files/again/autorun.inf"
+    active "$main"
+    expect_file "$folder/files/again/autorun.inf" "$keyboard_file"
+
+    # The about box through the menu, closed by the close key; the program
+    # ends through the menu.
+    local about
+    about=$(opened_by_keys "$about_box_title" alt+p o)
+    close_by_keys "$about" alt+F4
+    active "$main"
+    # shellcheck disable=SC2034 # read by wait_until
+    quitting=yes
+    keys alt+s k
+    wait_until "the program to end" program_ended
+    local status=0
+    wait "$app_pid" || status=$?
+    app_pid=""
+    [ "$status" = 0 ] || fail "the program ended with status $status"
+}
+
 picture_sum() {
     import -window "$1" rgb:- 2>/dev/null | md5sum
 }
