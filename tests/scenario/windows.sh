@@ -43,6 +43,7 @@ rows=(
     "cancelled_open_forgets_typed_text|a cancelled open dialog offers its earlier file name again"
     "dialogs_from_help_return_to_help|file dialogs and the error box started from the help window belong to it and give it the keyboard back"
     "help_opened_beside_wizard_is_usable|a help window first shown while the wizard is open can be used, and closed"
+    "help_opened_again_beside_wizard_is_usable|a help window opened from the question mark, closed and opened again from it takes a click and a key"
     "about_box_from_help_returns_to_help|the about box belongs to the help window that opened it and returns to it"
     "about_box_over_help_beside_wizard|the about box opened from a help window beside the wizard blocks both, then returns to the help window"
     "access_keys_from_help_window|with nothing modal open, the menus' access keys work from the help window"
@@ -61,6 +62,10 @@ rows=(
 # the entry goes once the row holds; a row that fails only at times is
 # reported either way.
 declare -A known_failures=()
+# Under mutter, Right Right pressed in the help window opened again at times
+# leaves its page as it was, though the window has the keyboard focus (3 of
+# 39 runs; cause not found yet).
+known_failures["Mutter:help_opened_again_beside_wizard_is_usable"]="sometimes: the keys at times do not move the help window's page"
 
 # Every row starts with the program just started; the GNOME row with GTK's
 # file chooser, as on a GNOME desktop with Qt's GTK platform theme.
@@ -72,6 +77,11 @@ before_row() {
         # chooser at rest.
         mkdir -p -m 700 "$folder/config/gtk-3.0"
         printf '[Settings]\ngtk-cursor-blink=false\n' >"$folder/config/gtk-3.0/settings.ini"
+        ;;
+    help_opened_again_*)
+        # Qt's record of the clicks and keys it received, shown when the row
+        # fails: whether the question mark's second click reached the wizard.
+        program_env=(QT_LOGGING_RULES="qt.qpa.input.events=true")
         ;;
     *) program_env=() ;;
     esac
@@ -562,6 +572,35 @@ row_help_opened_beside_wizard_is_usable() {
     wait_until "the program page to open" opened_two
     only_windows "$main" "$wizard" "$help"
     active "$help"
+    close_window "$help"
+    active "$wizard"
+    wizard_takes_keys "after help"
+    close_window "$wizard"
+    active "$main"
+    quit_program
+}
+
+# The help window, closed, comes back at the question mark's second click
+# and can be used beside the wizard.
+row_help_opened_again_beside_wizard_is_usable() {
+    open_wizard
+    click "$wizard" $wizard_question_mark
+    help=$(window "$help_title")
+    active "$help"
+    close_window "$help"
+    active "$wizard"
+    focused "$wizard"
+    click "$wizard" $wizard_question_mark
+    help=$(window "$help_title")
+    active "$help"
+    page_two() { [ "$(help_page_red)" -gt 5 ]; }
+    wait_until "the help window to show page 2" page_two
+    # A click on the first tab shows page 0; two keys to the right, page 2.
+    click "$help" $help_tab0
+    page_zero() { [ "$(help_page_red)" = 0 ]; }
+    wait_until "a click to show the help window's page 0" page_zero
+    keys Right Right
+    wait_until "the keys to show the help window's page 2" page_two
     close_window "$help"
     active "$wizard"
     wizard_takes_keys "after help"
