@@ -64,7 +64,7 @@ rows=(
 declare -A known_failures=()
 # Under mutter, Right Right pressed in the help window opened again at times
 # leaves its page as it was, though the window has the keyboard focus (3 of
-# 39 runs; cause not found yet).
+# 28 runs; cause not found yet).
 known_failures["Mutter:help_opened_again_beside_wizard_is_usable"]="sometimes: the keys at times do not move the help window's page"
 
 # Every row starts with the program just started; the GNOME row with GTK's
