@@ -70,7 +70,8 @@ describe_desktop() {
                 grep -v '^\s*\(bitmap\|icon\)' | sed 's/^/      /' >&2
         done
     fi
-    echo "Active window: $(xdotool getactivewindow 2>/dev/null)" >&2
+    echo "Active window: $(xdotool getactivewindow 2>/dev/null)," \
+        "keyboard focus: $(xdotool getwindowfocus 2>/dev/null)" >&2
     echo "Windows the window manager keeps: $(xprop -root _NET_CLIENT_LIST 2>/dev/null)" >&2
 }
 

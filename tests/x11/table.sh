@@ -41,14 +41,28 @@ wm_tools=()
 for word in $wm; do
     [ "${word#-}" != "$word" ] || wm_tools+=("$word") # the programs, not their options
 done
-require_tools Xvfb xdotool xprop xwininfo xclip wmctrl import convert compare "${wm_tools[@]}"
+require_tools Xvfb xdotool xprop xwininfo xclip wmctrl xmodmap import convert compare "${wm_tools[@]}"
 
 keys() {
     xdotool key --delay 40 "$@"
 }
 
 # Types text with 40 ms between keys, as needed for letters with diacritics.
+# A letter that the keyboard map lacks (the Slovak ones with marks) is first
+# given a key of its own for the rest of the X server's life: xdotool would
+# map it for its one key press and take it away again, at times before the
+# program has read the new map, and the letter would be lost.
 type_text() {
+    local LC_ALL=C.UTF-8 text=$1 i keysym free
+    for ((i = 0; i < ${#text}; i++)); do
+        printf -v keysym 'U%04X' "'${text:i:1}"
+        [ "$keysym" \> U007F ] || continue
+        grep -qx "$keysym" "$work/letters" 2>/dev/null && continue
+        free=$(xmodmap -pke | awk 'NF == 3 && $3 == "=" {code = $2} END {print code}')
+        [ -n "$free" ] || fail "no free key for ${text:i:1}"
+        xmodmap -e "keycode $free = $keysym $keysym"
+        echo "$keysym" >>"$work/letters"
+    done
     xdotool type --delay 40 "$1"
 }
 

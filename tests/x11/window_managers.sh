@@ -50,6 +50,7 @@ rows=(
     "cancelled_open_forgets_typed_text|a cancelled open dialog offers its earlier file name again"
     "dialogs_from_help_return_to_help|file dialogs and the error box started from the help window belong to it and give it the keyboard back"
     "help_opened_beside_wizard_is_usable|a help window first shown while the wizard is open can be used, and closed"
+    "help_opened_again_beside_wizard_is_usable|a help window opened from the question mark, closed and opened again from it takes a click and a key"
     "about_box_from_help_returns_to_help|the about box belongs to the help window that opened it and returns to it"
     "about_box_over_help_beside_wizard|the about box opened from a help window beside the wizard blocks both, then returns to the help window"
     "access_keys_from_help_window|with nothing modal open, the menus' access keys work from the help window"
@@ -59,6 +60,7 @@ rows=(
     "closed_by_the_close_key_returns_to_help|the wizard, the about box and the open dialog opened from the help window and closed with Alt+F4 give the help window the keyboard back"
     "close_key_with_completion_list|Alt+F4 closes a file dialog whose file name's completion list is open"
     "help_from_question_mark_centred|the help window first opened from the wizard's question mark is centred over the main window's frame"
+    "whole_job_by_keyboard|by keys alone: a file made with the wizard, saved, opened again, changed through Edit and saved again, help and the about box, the end; the saved bytes exact"
     "gnome_chooser_lists_every_case|with GNOME's file chooser, AUTORUN.INF is listed and opens"
 )
 
@@ -67,6 +69,10 @@ rows=(
 # the entry goes once the row holds; a row that fails only at times is
 # reported either way.
 declare -A known_failures=()
+# Under mutter, Right Right pressed in the help window opened again at times
+# leaves its page as it was, though the window has the keyboard focus (3 of
+# 28 runs; cause not found yet).
+known_failures["Mutter:help_opened_again_beside_wizard_is_usable"]="sometimes: the keys at times do not move the help window's page"
 
 # Every row starts with the program just started; the GNOME row with GTK's
 # file chooser, as on a GNOME desktop with Qt's GTK platform theme.
@@ -78,6 +84,11 @@ before_row() {
         # chooser at rest.
         mkdir -p -m 700 "$folder/config/gtk-3.0"
         printf '[Settings]\ngtk-cursor-blink=false\n' >"$folder/config/gtk-3.0/settings.ini"
+        ;;
+    help_opened_again_*)
+        # Qt's record of the clicks and keys it received, shown when the row
+        # fails: whether the question mark's second click reached the wizard.
+        program_env=(QT_LOGGING_RULES="qt.qpa.input.events=true")
         ;;
     *) program_env=() ;;
     esac
@@ -576,6 +587,35 @@ row_help_opened_beside_wizard_is_usable() {
     quit_program
 }
 
+# The help window, closed, comes back at the question mark's second click
+# and can be used beside the wizard.
+row_help_opened_again_beside_wizard_is_usable() {
+    open_wizard
+    click "$wizard" $wizard_question_mark
+    help=$(window "$help_title")
+    active "$help"
+    close_window "$help"
+    active "$wizard"
+    focused "$wizard"
+    click "$wizard" $wizard_question_mark
+    help=$(window "$help_title")
+    active "$help"
+    page_two() { [ "$(help_page_red)" -gt 5 ]; }
+    wait_until "the help window to show page 2" page_two
+    # A click on the first tab shows page 0; two keys to the right, page 2.
+    click "$help" $help_tab0
+    page_zero() { [ "$(help_page_red)" = 0 ]; }
+    wait_until "a click to show the help window's page 0" page_zero
+    keys Right Right
+    wait_until "the keys to show the help window's page 2" page_two
+    close_window "$help"
+    active "$wizard"
+    wizard_takes_keys "after help"
+    close_window "$wizard"
+    active "$main"
+    quit_program
+}
+
 row_about_box_from_help_returns_to_help() {
     open_help
     click "$help" $help_title_label
@@ -772,6 +812,77 @@ row_help_from_question_mark_centred() {
 }
 
 # Waits until the window's picture stands still.
+# The file the keyboard row makes: a page to show, a message in its own
+# menu entry, and letters of Windows-1250 with marks in two fields.
+readonly keyboard_file='[autorun]\r\nOpen=cmd.exe /c "start www.example.sk"\r\nIcon=ikonka.ico\r\nAction=Spusti\x9d m\xf4j disk\r\nLabel=M\xf4j USB\r\nShell\\Option1=Spr\xe1va\r\nShell\\Option1\\Command=msg * ahoj\r\n'
+
+row_whole_job_by_keyboard() {
+    # "Vytvoriť autorun", which has the focus at the start, pressed.
+    opened_by_keys "$wizard_title" space >/dev/null
+    # Page 1: Tab to the launch kinds, where nothing is chosen; Down chooses
+    # the page; ">>".
+    keys Tab Down Tab space
+    type_text "www.example.sk"
+    keys Tab space
+    # Page 3: icon, action and medium's name.
+    type_text "ikonka.ico"
+    keys Tab
+    type_text "Spustiť môj disk"
+    keys Tab
+    type_text "Môj USB"
+    keys Tab space
+    # Page 4: the menu entry, its name, Up from nothing chosen to the last
+    # kind (a message), its text, and ">>" finishes.
+    keys space Tab
+    type_text "Správa"
+    keys Tab Up Tab
+    type_text "ahoj"
+    close_by_keys "$(window "$wizard_title")" Tab space
+    active "$main"
+    choose_file "$(opened_by_keys "$save_dialog_title" ctrl+s)" "$folder/files/autorun.inf"
+    active "$main"
+    expect_file "$folder/files/autorun.inf" "$keyboard_file"
+
+    # Opened again, and through "Uložiť", "Upraviť" from the editor, back in
+    # the wizard, with the page's command in page 2's field.
+    choose_file "$(opened_by_keys "$open_dialog_title" ctrl+o)" "$folder/files/autorun.inf"
+    active "$main"
+    wizard=$(opened_by_keys "$wizard_title" Tab Tab space)
+    keys Right Tab
+    expect_copied 'cmd.exe /c "start www.example.sk"'
+    # F1 asks the question mark: help at page 2, beside the wizard; the
+    # close key gives the wizard the keyboard back.
+    help=$(opened_by_keys "$help_title" F1)
+    page_two() { [ "$(help_page_red)" -gt 5 ]; }
+    wait_until "the help window to show page 2" page_two
+    close_by_keys "$help" alt+F4
+    active "$wizard"
+    # On through pages 3 and 4 to ">>", each field as Edit filled it: the
+    # same bytes, under another name.
+    keys Tab space Tab Tab Tab space Tab Tab Tab Tab
+    close_by_keys "$wizard" space
+    active "$main"
+    mkdir "$folder/files/again"
+    choose_file "$(opened_by_keys "$save_dialog_title" ctrl+s)" "$folder/files/again/autorun.inf"
+    active "$main"
+    expect_file "$folder/files/again/autorun.inf" "$keyboard_file"
+
+    # The about box through the menu, closed by the close key; the program
+    # ends through the menu.
+    local about
+    about=$(opened_by_keys "$about_box_title" alt+p o)
+    close_by_keys "$about" alt+F4
+    active "$main"
+    # shellcheck disable=SC2034 # read by wait_until
+    quitting=yes
+    keys alt+s k
+    wait_until "the program to end" program_ended
+    local status=0
+    wait "$app_pid" || status=$?
+    app_pid=""
+    [ "$status" = 0 ] || fail "the program ended with status $status"
+}
+
 picture_sum() {
     import -window "$1" rgb:- 2>/dev/null | md5sum
 }
