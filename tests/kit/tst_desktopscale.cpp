@@ -1,5 +1,5 @@
 // The program at the scale the desktop asks for, on the screen it runs on:
-// run by tests/scenario/xftdpi.sh under an X server whose Xft.dpi names the
+// run by tests/x11/xftdpi.sh under an X server whose Xft.dpi names the
 // scale, which it gives in VENDARO_EXPECTED_SCALE ("1.5" for 144 dpi).
 #include "support/program.h"
 
