@@ -219,7 +219,14 @@ differing_pixels() {
 red_per_thousand() {
     local file="$folder/red.png"
     screenshot "$file" "$@"
-    convert "$file" -fx '(r > 0.6 && g < 0.3 && b < 0.3) ? 1 : 0' -format '%[fx:int(mean * 1000)]' info:
+    # Red above 60 %, green and blue below 30 %: a mask for each channel,
+    # the three joined by their minimum (-fx does the same pixel by pixel,
+    # some ten times slower).
+    convert "$file" -alpha off \
+        \( -clone 0 -channel R -separate +channel -threshold 60% \) \
+        \( -clone 0 -channel G -separate +channel -threshold 30% -negate \) \
+        \( -clone 0 -channel B -separate +channel -threshold 30% -negate \) \
+        -delete 0 -evaluate-sequence min -format '%[fx:int(mean * 1000)]' info:
 }
 
 # Checks, for a while, that no window of the program other than those given
