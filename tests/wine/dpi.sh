@@ -10,6 +10,13 @@
 #
 #   dpi.sh <picture folder> <wine-run.sh> <render_windows.exe> [dpi...]
 # The resolutions default to 120 and 144.
+#
+# Needs: the three paths as arguments (wine-run.sh names the build's Wine
+#   prefix); Xvfb.
+# Gives: xserver.sh a folder for each resolution; render_windows.exe's
+#   report and pictures in <picture folder>/<dpi>; the prefix's LogPixels
+#   removed again, whatever the outcome. Fails on the first resolution that
+#   does not hold.
 set -euo pipefail
 
 pictures=${1:?usage: $0 <picture folder> <wine-run.sh> <render_windows.exe>}
