@@ -4,10 +4,11 @@
 # 1093 x 614 (1366 x 768 at 125 %) with a title bar, and the lowest
 # contrast of its texts on each palette. Fails when the suite fails at any
 # of the scales.
-#   bash tests/render/readability_table.sh [build folder]   (default: build)
+#   bash tests/render/readability_table.sh [tst_readability]
+#   (default: the one in build/)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-suite=${1:-build}/tests/main/tst_readability
+suite=${1:-build/tests/kit/tst_readability}
 [ -x "$suite" ] || { echo "no $suite: build the target tst_readability first" >&2; exit 1; }
 
 out=$(mktemp)
