@@ -18,15 +18,25 @@ void ClickLabel::setLink(bool link)
 
 void ClickLabel::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::LeftButton) {
         m_pressed = true;
+        m_pointerStayed = true;
+    }
     event->accept();
 }
 
 void ClickLabel::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    m_pressed = false;
+    // Qt pairs two presses by their time and place alone.
+    m_pressed = event->button() == Qt::LeftButton && !m_pointerStayed;
+    m_pointerStayed = m_pressed;
     event->accept();
+}
+
+void ClickLabel::leaveEvent(QEvent *event)
+{
+    m_pointerStayed = false;
+    QLabel::leaveEvent(event);
 }
 
 void ClickLabel::mouseReleaseEvent(QMouseEvent *event)

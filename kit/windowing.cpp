@@ -325,13 +325,14 @@ private:
             if (!isBlocked(w))
                 return false;
             // Only where the window manager has not followed Qt's request
-            // a moment later.
-            QTimer::singleShot(200, this, [this, modal = QPointer<const QWidget>(modal)] {
+            // a moment later: the blocked window is still the active one.
+            // Another window active by then (the help window, opened from
+            // the modal one at once) keeps its place.
+            QTimer::singleShot(200, this, [this, window, modal = QPointer<const QWidget>(modal)] {
                 if (!modal || modal != QApplication::activeModalWidget() || !isMapped(modal))
                     return;
-                const xcb_window_t id = modal->windowHandle()->winId();
-                if (activeWindow() != id)
-                    activate(id, XCB_CURRENT_TIME, FromUser);
+                if (activeWindow() == window)
+                    activate(modal->windowHandle()->winId(), XCB_CURRENT_TIME, FromUser);
             });
             return true;
         }
