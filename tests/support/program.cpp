@@ -11,11 +11,19 @@
 namespace testing
 {
 
+namespace
+{
+constexpr int WindowWait = 30000; // ms
+}
+
 void initProgram()
 {
     vendaro::documentState = {};
     vendaro::startProgram();
-    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    // Offscreen a window is exposed at once; under a real X server (the
+    // Xft.dpi suite) its window manager may take longer than Qt Test's
+    // 5 s beside the other builds.
+    QVERIFY(QTest::qWaitForWindowExposed(Form1, WindowWait));
     QVERIFY(waitActive(Form1));
 }
 
@@ -38,7 +46,7 @@ void later(std::function<void()> step, int ms)
 
 bool waitActive(QWidget *window)
 {
-    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
+    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, WindowWait);
 }
 
 QWidget *programWindow(const QString &name)

@@ -73,6 +73,11 @@ declare -A known_failures=()
 # leaves its page as it was, though the window has the keyboard focus (3 of
 # 28 runs; cause not found yet).
 known_failures["Mutter:help_opened_again_beside_wizard_is_usable"]="sometimes: the keys at times do not move the help window's page"
+# Under mutter, beside the other lanes of the test command, the help window
+# open before the wizard at times stays minimised when the program comes
+# back, marked as demanding attention (once in a whole run; it passed 4 of 4
+# alone; cause not found yet).
+known_failures["Mutter:minimise_wizard_by_its_own_button"]="sometimes: the help window at times stays minimised, demanding attention"
 
 # Every row starts with the program just started; the GNOME row with GTK's
 # file chooser, as on a GNOME desktop with Qt's GTK platform theme.
