@@ -312,31 +312,42 @@ private:
     // moment later, passes the user's click on as a direct action of the
     // user (as a pager's request), which every window manager follows; only
     // while the modal window is on the screen.
+    // The program's top-level window with the native window `id`, if any.
+    static const QWidget *programWindow(xcb_window_t id)
+    {
+        const auto all = QApplication::topLevelWidgets();
+        for (const QWidget *w : all) {
+            const QWindow *handle = w->windowHandle();
+            if (handle && handle->handle() && handle->winId() == id)
+                return w;
+        }
+        return nullptr;
+    }
+
     bool passFocusToModal(xcb_window_t window)
     {
         const QWidget *modal = QApplication::activeModalWidget();
         if (!modal || !modal->windowHandle() || modal->windowHandle()->winId() == window)
             return false;
-        const auto all = QApplication::topLevelWidgets();
-        for (const QWidget *w : all) {
-            const QWindow *handle = w->windowHandle();
-            if (!handle || !handle->handle() || handle->winId() != window)
-                continue;
-            if (!isBlocked(w))
-                return false;
-            // Only where the window manager has not followed Qt's request
-            // a moment later: the blocked window is still the active one.
-            // Another window active by then (the help window, opened from
-            // the modal one at once) keeps its place.
-            QTimer::singleShot(200, this, [this, window, modal = QPointer<const QWidget>(modal)] {
-                if (!modal || modal != QApplication::activeModalWidget() || !isMapped(modal))
-                    return;
-                if (activeWindow() == window)
-                    activate(modal->windowHandle()->winId(), XCB_CURRENT_TIME, FromUser);
-            });
-            return true;
-        }
-        return false;
+        const QWidget *blocked = programWindow(window);
+        if (!blocked || !isBlocked(blocked))
+            return false;
+        // Only where the window manager has not followed Qt's request
+        // a moment later. A window the user may use that is active by
+        // then (the help window, opened from the modal one at once)
+        // keeps its place.
+        QTimer::singleShot(200, this, [this, modal = QPointer<const QWidget>(modal)] {
+            if (!modal || modal != QApplication::activeModalWidget() || !isMapped(modal))
+                return;
+            const xcb_window_t id = modal->windowHandle()->winId();
+            const xcb_window_t active = activeWindow();
+            if (active == id)
+                return;
+            if (const QWidget *other = programWindow(active); other && !isBlocked(other))
+                return;
+            activate(id, XCB_CURRENT_TIME, FromUser);
+        });
+        return true;
     }
 
     // Holds back the focus given to `window` while a minimised modal window
