@@ -289,6 +289,25 @@ row_click_on_blocked_help_window() {
     quit_program
 }
 
+# The wizard's question mark opens the help window, which becomes active
+# (sets `help`).
+help_from_question_mark() {
+    click "$wizard" $wizard_question_mark
+    help=$(window "$help_title")
+    active "$help"
+}
+
+# Closes the help window opened beside the wizard, which then takes keys,
+# then the wizard, and ends the program.
+close_help_then_wizard() {
+    close_window "$help"
+    active "$wizard"
+    wizard_takes_keys "after help"
+    close_window "$wizard"
+    active "$main"
+    quit_program
+}
+
 # The share of red in the upper part of the help window's page, where only
 # page 2's picture has red frames and captions.
 help_page_red() {
@@ -568,9 +587,7 @@ row_dialogs_from_help_return_to_help() {
 
 row_help_opened_beside_wizard_is_usable() {
     open_wizard
-    click "$wizard" $wizard_question_mark
-    help=$(window "$help_title")
-    active "$help"
+    help_from_question_mark
     expect_owner "$help" ""
     page_two() { [ "$(help_page_red)" -gt 5 ]; }
     wait_until "the help window to show page 2" page_two
@@ -584,27 +601,18 @@ row_help_opened_beside_wizard_is_usable() {
     wait_until "the program page to open" opened_two
     only_windows "$main" "$wizard" "$help"
     active "$help"
-    close_window "$help"
-    active "$wizard"
-    wizard_takes_keys "after help"
-    close_window "$wizard"
-    active "$main"
-    quit_program
+    close_help_then_wizard
 }
 
 # The help window, closed, comes back at the question mark's second click
 # and can be used beside the wizard.
 row_help_opened_again_beside_wizard_is_usable() {
     open_wizard
-    click "$wizard" $wizard_question_mark
-    help=$(window "$help_title")
-    active "$help"
+    help_from_question_mark
     close_window "$help"
     active "$wizard"
     focused "$wizard"
-    click "$wizard" $wizard_question_mark
-    help=$(window "$help_title")
-    active "$help"
+    help_from_question_mark
     page_two() { [ "$(help_page_red)" -gt 5 ]; }
     wait_until "the help window to show page 2" page_two
     # A click on the first tab shows page 0; two keys to the right, page 2.
@@ -613,12 +621,7 @@ row_help_opened_again_beside_wizard_is_usable() {
     wait_until "a click to show the help window's page 0" page_zero
     keys Right Right
     wait_until "the keys to show the help window's page 2" page_two
-    close_window "$help"
-    active "$wizard"
-    wizard_takes_keys "after help"
-    close_window "$wizard"
-    active "$main"
-    quit_program
+    close_help_then_wizard
 }
 
 row_about_box_from_help_returns_to_help() {
@@ -638,9 +641,7 @@ row_about_box_from_help_returns_to_help() {
 
 row_about_box_over_help_beside_wizard() {
     open_wizard
-    click "$wizard" $wizard_question_mark
-    help=$(window "$help_title")
-    active "$help"
+    help_from_question_mark
     click "$help" $help_tab0
     click "$help" $help_title_label
     local about
@@ -804,9 +805,7 @@ row_help_from_question_mark_centred() {
     settled "$main"
     read -r -a main_frame < <(frame "$main")
     open_wizard
-    click "$wizard" $wizard_question_mark
-    help=$(window "$help_title")
-    active "$help"
+    help_from_question_mark
     settled "$help"
     expect_centred "$help" "${main_frame[@]}"
     close_window "$help"
