@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Builds the fuzzers with clang in build-fuzz/ and runs each for the given
 # number of seconds (default 60), seeded with the real-world autorun.inf
-# files in ../shared/corpus when they are there. New inputs found go to
-# build-fuzz/fuzz/corpus/<fuzzer>/, failing inputs to
-# build-fuzz/fuzz/artifacts/. Exits non-zero when a fuzzer failed.
+# files in ../shared/corpus when they are there. The inputs each fuzzer has
+# found are kept beside the compiler cache, in
+# ${VENDARO_CACHE:-~/.cache/vendaro2}/fuzz-corpus/<fuzzer>/, so that each run,
+# from whatever clone, goes on from where the last one stopped (a short run
+# then adds to what earlier runs covered instead of finding it again);
+# failing inputs go to build-fuzz/fuzz/artifacts/. Exits non-zero when a
+# fuzzer failed.
 #   bash fuzz/run.sh [seconds]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,6 +20,7 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build build-fuzz --target fuzzers --parallel "$(nproc)"
 
 out=build-fuzz/fuzz
+found=$vendaro_cache/fuzz-corpus
 seed_dir=../shared/corpus
 seed_args=()
 if compgen -G "$seed_dir/*.inf" >/dev/null; then
@@ -34,10 +39,11 @@ failed=()
 for fuzzer in fuzz_inireader fuzz_roundtrip fuzz_generator fuzz_iconfile; do
     echo
     echo "== $fuzzer, $seconds s"
-    mkdir -p "$out/corpus/$fuzzer" "$out/artifacts"
+    mkdir -p "$found/$fuzzer" "$out/artifacts"
+    echo "inputs found so far: $(find "$found/$fuzzer" -type f | wc -l) (in $found/$fuzzer)"
     if ! "$out/$fuzzer" -max_total_time="$seconds" -print_final_stats=1 \
         -artifact_prefix="$out/artifacts/$fuzzer-" "${seed_args[@]}" \
-        "$out/corpus/$fuzzer" 2>&1 |
+        "$found/$fuzzer" 2>&1 |
         grep -v -E '^#[0-9]+\s+(NEW|REDUCE|pulse)|^\s+NEW_FUNC|Uses: [0-9]+$|ecommended dictionary'; then
         failed+=("$fuzzer")
     fi

@@ -13,25 +13,35 @@
 set -euo pipefail
 
 check() { # <folder>: the tracked .cpp and .h files there, as clang-format leaves them
-    local root=$1 files=() file unformatted=0
+    local root=$1 files=() out status=0 unformatted=()
     mapfile -t files < <(git -C "$root" ls-files -- '*.cpp' '*.h')
     if [ ${#files[@]} -eq 0 ]; then
         echo "format_check.sh: no tracked C++ file in $root" >&2
         return 1
     fi
-    for file in "${files[@]}"; do
-        # --Werror makes every place it would change an error.
-        if ! out=$(cd "$root" && clang-format --dry-run --Werror --style=file "$file" 2>&1); then
-            echo "not formatted: $file"
-            head -n 6 <<<"$out" | sed 's/^/    /'
-            unformatted=$((unformatted + 1))
-        fi
-    done
-    if [ "$unformatted" -gt 0 ]; then
-        echo "$unformatted of ${#files[@]} files need 'clang-format -i' (see CONTRIBUTING.md)"
+    # One clang-format for all the files: started once per file, its start-up
+    # took twenty times the checking. --Werror makes every place it would
+    # change an error, named "<file>:<line>:<column>: error: ...".
+    out=$(cd "$root" && clang-format --dry-run --Werror --style=file "${files[@]}" 2>&1) || status=$?
+    if [ "$status" -eq 0 ]; then
+        echo "all ${#files[@]} tracked C++ files are formatted"
+        return 0
+    fi
+    mapfile -t unformatted < <(sed -n 's/^\([^:]*\):[0-9]*:[0-9]*: error: .*/\1/p' <<<"$out" |
+        sort -u | grep -Fx -f <(printf '%s\n' "${files[@]}"))
+    if [ ${#unformatted[@]} -eq 0 ]; then
+        # clang-format failed for another reason (a file it could not read,
+        # a broken .clang-format): say what it said.
+        echo "clang-format failed (status $status):"
+        head -n 20 <<<"$out" | sed 's/^/    /'
         return 1
     fi
-    echo "all ${#files[@]} tracked C++ files are formatted"
+    for file in "${unformatted[@]}"; do
+        echo "not formatted: $file"
+        grep -A2 -m2 -F "$file:" <<<"$out" | head -n 6 | sed 's/^/    /'
+    done
+    echo "${#unformatted[@]} of ${#files[@]} files need 'clang-format -i' (see CONTRIBUTING.md)"
+    return 1
 }
 
 self_test() {
