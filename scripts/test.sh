@@ -89,7 +89,9 @@ stage_windows() {
         echo "SKIPPED: VENDARO_WINDOWS=0 was given"
         return 0
     fi
-    bash scripts/windows.sh ci
+    # The lane already runs at its lower priority; windows.sh's own "nice"
+    # would add to it.
+    VENDARO_NICE=0 bash scripts/windows.sh ci
 }
 
 # ---- The runner ----------------------------------------------------------------------

@@ -7,15 +7,24 @@
 //   fault_driver settle <path>     (unarmed: the next Open and Save)
 // Exit status 0 when the command did its work, 1 when it showed an error
 // (printed on standard output), 2 on a wrong command line.
+//
+// Built twice: fault_driver with every command, and fault_files without
+// edit, on the file layer alone. The sweep runs most of its cases with the
+// second, whose start does not load the window libraries: a third of the
+// time per case.
+#include "main/documentfile.h"
+
+#include <QFile>
+
+#ifndef FAULT_DRIVER_FILES_ONLY
 #include "app/startup.h"
 #include "kit/commands.h"
-#include "main/documentfile.h"
 #include "main/main.h"
 #include "wizard/Unit2.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QTimer>
+#endif
 
 #include <cstdio>
 #include <dlfcn.h>
@@ -49,6 +58,7 @@ int shown(const QString &error)
     return 1;
 }
 
+#ifndef FAULT_DRIVER_FILES_ONLY
 int runEdit(int argc, char *argv[], const QByteArray &document)
 {
     QApplication app(argc, argv);
@@ -84,6 +94,7 @@ int runEdit(int argc, char *argv[], const QByteArray &document)
     endProgram();
     return errors.isEmpty() ? 0 : 1;
 }
+#endif
 
 } // namespace
 
@@ -112,8 +123,10 @@ int main(int argc, char *argv[])
             writeDocumentFile(path, readDocumentFile(path));
             return 0;
         }
+#ifndef FAULT_DRIVER_FILES_ONLY
         if (command == "edit" && argc == 3)
             return runEdit(argc, argv, contentOf(argv[2]));
+#endif
     } catch (const FileError &error) {
         arm(false);
         return shown(error.message());

@@ -133,13 +133,17 @@ Run TestSyscallFaults::drive(const QStringList &arguments, const QString &fault,
         environment.insert(QStringLiteral("VENDARO_FAULT_LOG"), log);
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Only Edit needs the windows; the file commands run in the driver
+    // that does not load them.
+    const QString driver = arguments.value(0) == QLatin1String("edit")
+                               ? QStringLiteral(FAULT_DRIVER)
+                               : QStringLiteral(FAULT_FILES);
     if (m_asNobody)
         process.start(QStringLiteral("setpriv"),
-                      QStringList{"--reuid=65534", "--regid=65534", "--clear-groups",
-                                  QStringLiteral(FAULT_DRIVER)} +
+                      QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", driver} +
                           arguments);
     else
-        process.start(QStringLiteral(FAULT_DRIVER), arguments);
+        process.start(driver, arguments);
     Run run;
     if (!process.waitForFinished(60000)) {
         process.kill();
