@@ -48,7 +48,17 @@ void prepareApplication()
     // in its desktop entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("example.tatra.vendaro2"));
     installSlovak();
-    QApplication::setWindowIcon(QIcon(picture(QStringLiteral(":/assets/vendaro2.png"))));
+    // Above 100 % the icon drawn at twice the pixels too, for the title
+    // bars and switchers that show it larger; at 100 % it would only add to
+    // what each window hands the desktop.
+    const QString iconPath = QStringLiteral(":/assets/vendaro2.png");
+    QIcon icon(picture(iconPath));
+    if (qApp->devicePixelRatio() > 1) {
+        QPixmap large = picture(iconPath, 2);
+        large.setDevicePixelRatio(1);
+        icon.addPixmap(large);
+    }
+    QApplication::setWindowIcon(icon);
     // The main window decides when the program ends.
     QApplication::setQuitOnLastWindowClosed(false);
     // A window made before its first display, as a file dialog is to be

@@ -1340,6 +1340,9 @@ int main(int argc, char **argv)
     ok &= writeFile(path("mainicon.ico"), iconFile(icon));
     ok &= saveImage(drawDiscIcon(48, false).convertToFormat(QImage::Format_ARGB32),
                     path("vendaro2.png"), "PNG");
+    // The window icon above 100 %.
+    ok &= saveImage(drawDiscIcon(96, false).convertToFormat(QImage::Format_ARGB32),
+                    path("vendaro2@2x.png"), "PNG");
     // The desktop's icon theme takes the icon in the sizes of the Windows icon
     // and a large one.
     for (int s : {16, 24, 32, 256})

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+extern const char VENDARO2[]; // the program's path CMake gives (vendaro_test_paths)
+
 class TestProgramOptions : public QObject
 {
     Q_OBJECT
@@ -34,7 +36,7 @@ private Q_SLOTS:
         for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
             environment.remove(QString::fromLatin1(name));
         program.setProcessEnvironment(environment);
-        program.start(QStringLiteral(VENDARO2), {option});
+        program.start(QString::fromUtf8(VENDARO2), {option});
         QVERIFY(program.waitForFinished(60000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
@@ -61,7 +63,7 @@ private Q_SLOTS:
         for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
             environment.remove(QString::fromLatin1(name));
         program.setProcessEnvironment(environment);
-        program.start(QStringLiteral(VENDARO2), arguments);
+        program.start(QString::fromUtf8(VENDARO2), arguments);
         QVERIFY(program.waitForFinished(60000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 2);
@@ -93,7 +95,7 @@ private Q_SLOTS:
         arguments.replaceInStrings(QStringLiteral("<file>"), file.fileName());
         QProcess program;
         program.setStandardOutputFile(QStringLiteral("/dev/full"));
-        program.start(QStringLiteral(VENDARO2), arguments);
+        program.start(QString::fromUtf8(VENDARO2), arguments);
         QVERIFY(program.waitForFinished(60000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 2);

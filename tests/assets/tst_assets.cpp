@@ -55,6 +55,7 @@ private slots:
         QTest::newRow("about@2x") << "about@2x.jpg" << QSize(512, 512) << false;
         QTest::newRow("help1@2x") << "help1@2x.bmp" << QSize(694, 736) << false;
         QTest::newRow("help2@2x") << "help2@2x.bmp" << QSize(688, 426) << false;
+        QTest::newRow("window icon@2x") << "vendaro2@2x.png" << QSize(96, 96) << true;
     }
 
     void pictureSizes()
@@ -101,7 +102,8 @@ private slots:
         QTest::newRow("150 %") << "imagelist1.png" << 1.5 << QSize(144, 24) << 1.5;
         QTest::newRow("200 %") << "question.bmp" << 2.0 << QSize(32, 32) << 2.0;
         QTest::newRow("300 %") << "button.png" << 3.0 << QSize(66, 66) << 3.0;
-        QTest::newRow("none at twice") << "vendaro2.png" << 2.0 << QSize(48, 48) << 1.0;
+        QTest::newRow("window icon at twice") << "vendaro2.png" << 2.0 << QSize(96, 96) << 2.0;
+        QTest::newRow("none at twice") << "mainicon.ico" << 2.0 << QSize(48, 48) << 1.0;
     }
 
     void pictureForAScale()

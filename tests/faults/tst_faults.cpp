@@ -35,6 +35,8 @@
 #include <unistd.h>
 #endif
 
+extern const char EDIT_LOOP[]; // the path CMake gives (vendaro_test_paths)
+
 using namespace vendaro;
 using namespace testing;
 
@@ -794,7 +796,7 @@ private Q_SLOTS:
         QProcess copies[2];
         for (int i = 0; i < 2; ++i) {
             copies[i].setProcessEnvironment(environment);
-            copies[i].start(QStringLiteral(EDIT_LOOP), {QStringLiteral("copy%1").arg(i), runs});
+            copies[i].start(QString::fromUtf8(EDIT_LOOP), {QStringLiteral("copy%1").arg(i), runs});
         }
         for (QProcess &copy : copies) {
             QVERIFY(copy.waitForFinished(240000));

@@ -20,6 +20,10 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+extern const char FAULT_DRIVER[];   // the path CMake gives (vendaro_test_paths)
+extern const char FAULT_FILES[];    // the path CMake gives (vendaro_test_paths)
+extern const char SYSCALL_FAULTS[]; // the path CMake gives (vendaro_test_paths)
+
 namespace
 {
 
@@ -116,7 +120,7 @@ Run TestSyscallFaults::drive(const QStringList &arguments, const QString &fault,
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(SYSCALL_FAULTS));
+    environment.insert(QStringLiteral("LD_PRELOAD"), QString::fromUtf8(SYSCALL_FAULTS));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), m_case + "/data");
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_case + "/runtime");
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -136,8 +140,8 @@ Run TestSyscallFaults::drive(const QStringList &arguments, const QString &fault,
     // Only Edit needs the windows; the file commands run in the driver
     // that does not load them.
     const QString driver = arguments.value(0) == QLatin1String("edit")
-                               ? QStringLiteral(FAULT_DRIVER)
-                               : QStringLiteral(FAULT_FILES);
+                               ? QString::fromUtf8(FAULT_DRIVER)
+                               : QString::fromUtf8(FAULT_FILES);
     if (m_asNobody)
         process.start(QStringLiteral("setpriv"),
                       QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", driver} +

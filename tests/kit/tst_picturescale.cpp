@@ -5,8 +5,11 @@
 // side).
 #include "support/program.h"
 
+#include <QApplication>
 #include <QTabWidget>
 #include <QToolButton>
+
+#include <algorithm>
 
 using namespace testing;
 
@@ -140,6 +143,28 @@ private slots:
                                 .arg(picture.height())
                                 .arg(foreignColours(grabbed.copy(QRect(QPoint(), picture.size())),
                                                     picture))));
+    }
+
+    // The window icon the desktop is handed: above 100 % the one drawn at
+    // twice the pixels as well, for title bars and switchers that show it
+    // larger; at 100 % the normal one alone.
+    void windowIconHasTheScalesPixels()
+    {
+        QList<QSize> sizes = QApplication::windowIcon().availableSizes();
+        std::sort(sizes.begin(), sizes.end(),
+                  [](QSize a, QSize b) { return a.width() < b.width(); });
+        const QList<QSize> expected = qApp->devicePixelRatio() > 1
+                                          ? QList<QSize>{QSize(48, 48), QSize(96, 96)}
+                                          : QList<QSize>{QSize(48, 48)};
+        QCOMPARE(sizes, expected);
+        if (qApp->devicePixelRatio() > 1) {
+            // The drawn picture itself, given to the desktop as 96 pixels.
+            QImage drawn(QStringLiteral(":/assets/vendaro2@2x.png"));
+            drawn.setDevicePixelRatio(1);
+            const QImage large = QApplication::windowIcon().pixmap(QSize(96, 96)).toImage();
+            QCOMPARE(large.convertToFormat(QImage::Format_ARGB32),
+                     drawn.convertToFormat(QImage::Format_ARGB32));
+        }
     }
 };
 

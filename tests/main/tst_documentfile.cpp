@@ -31,6 +31,12 @@
 #include <unistd.h>
 #endif
 
+#ifdef Q_OS_WIN
+// The program that holds a file open, its path given by CMake
+// (vendaro_test_paths).
+extern const char HOLD_FILE[];
+#endif
+
 using namespace vendaro;
 using namespace testing;
 
@@ -424,7 +430,7 @@ void TestDocumentFile::writeRefusedWithoutPermission()
         QVERIFY(SetFileAttributesW(native, attribute));
         QVERIFY(GetFileAttributesW(native) & attribute);
     } else {
-        holder.start(QStringLiteral(HOLD_FILE), {nativeFile});
+        holder.start(QString::fromUtf8(HOLD_FILE), {nativeFile});
         QVERIFY2(holder.waitForReadyRead(60000), qPrintable(holder.errorString()));
         QCOMPARE(holder.readAllStandardOutput().trimmed(), QByteArray("held"));
     }

@@ -4,12 +4,14 @@
 #include <windows.h>
 #endif
 
+extern const char VENDARO_CORPUS_DIR[]; // from CMake
+
 namespace testing
 {
 
 QDir corpusFolder()
 {
-    return QDir(QStringLiteral(VENDARO_CORPUS_DIR));
+    return QDir(QString::fromUtf8(VENDARO_CORPUS_DIR));
 }
 
 QString corpusMissing(const QString &name)
