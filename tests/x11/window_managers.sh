@@ -70,8 +70,13 @@ rows=(
 # reported either way.
 declare -A known_failures=()
 # Under mutter, Right Right pressed in the help window opened again at times
-# leaves its page as it was, though the window has the keyboard focus (3 of
-# 28 runs; cause not found yet).
+# leaves the screen showing its page as it was, though the window has the
+# keyboard focus (3 of 28 runs under load; later 5 of 70 beside a whole
+# test run, none of 30 on a quiet machine). The program has done its
+# part then: it received both keys in the tab bar, went to page 2, and the
+# help window's own pixels (import -window) show page 2, while mutter's
+# picture of the screen still shows page 0 a minute later. The row keeps
+# checking the screen, which is what the user sees.
 known_failures["Mutter:help_opened_again_beside_wizard_is_usable"]="sometimes: the keys at times do not move the help window's page"
 # Under mutter, beside the other lanes of the test command, the help window
 # open before the wizard at times stays minimised when the program comes
