@@ -57,8 +57,8 @@ stage_package() {
 
 # The suites and scenarios again, built with the sanitizers; the scenario
 # table runs under the first window manager only, since the others test their
-# policies, not the program's memory, and the 100 MB file is left to the
-# plain build.
+# policies, not the program's memory; the 100 MB file and the readability
+# table are left to the plain build.
 stage_sanitizers() {
     source scripts/compiler_cache.sh
     cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVENDARO_SANITIZE=ON \
@@ -69,9 +69,10 @@ stage_sanitizers() {
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     # The 100 MB file (label "slow") goes through the same code as the
     # megabyte-sized inputs of tst_faults, which run here; under the
-    # sanitizers it alone took a minute of processor time.
+    # sanitizers it alone took a minute of processor time. The readability
+    # table (label "report") runs tst_readability again at each scale.
     ctest --test-dir build-asan --output-on-failure --timeout 900 --parallel "$jobs" \
-        --label-exclude 'e2e|slow'
+        --label-exclude 'e2e|slow|report'
     # The program built with the sanitizers runs several times slower, and
     # beside the other lanes a scenario's wait for a window can run out: a
     # scenario that fails is run once more, and fails the stage only when it

@@ -8,7 +8,8 @@
 #   qt         cross-builds Qt once into the cache (see below)
 #   build      cross-builds the program and its tests into build-windows/
 #   resources  checks the icon, version record and manifest in vendaro2.exe
-#   tests      runs the test suites under Wine (offscreen platform)
+#   tests      runs the test suites under Wine (offscreen platform), but for
+#              the 100 MB file (label "slow"; VENDARO_WINE_SLOW=1 runs it)
 #   scenario   starts vendaro2.exe under Wine on Xvfb, opens and saves a file
 #              through the native dialogs, takes a screenshot
 #   dpi        draws every window under Wine at 144 dpi (150 %) through Qt's
@@ -313,8 +314,13 @@ step_tests() {
     # A suite whose executable did not build fails with "not built".
     local status=0
     rm -f "$build/tests.counts"
-    (cd "$build" && nice -n "$nice_level" ctest -V --timeout 600 --no-tests=error) >"$build/tests.log" 2>&1 ||
-        status=1
+    # The 100 MB file (label "slow") is read here by the same calls as the
+    # smaller files of tst_faults; it runs in the native build, and
+    # VENDARO_WINE_SLOW=1 runs it here too.
+    local exclude=(--label-exclude slow)
+    [ "${VENDARO_WINE_SLOW:-0}" != 1 ] || exclude=()
+    (cd "$build" && nice -n "$nice_level" ctest -V --timeout 600 --no-tests=error "${exclude[@]}") \
+        >"$build/tests.log" 2>&1 || status=1
     python3 "$root/scripts/ctest_summary.py" "$build/tests.log" "$build/tests.counts" || status=1
     log "Tests ran for $(elapsed "$start") s"
     return $status
