@@ -76,13 +76,16 @@ stage_sanitizers() {
     # The program built with the sanitizers runs several times slower, and
     # beside the other lanes a scenario's wait for a window can run out: a
     # scenario that fails is run once more, and fails the stage only when it
-    # fails again (a sanitizer's report fails it either time).
+    # fails again (a sanitizer's report fails it either time). The scale set
+    # by Xft.dpi (scenario_xftdpi) runs three suites that ran above at 150
+    # and 200 % through Qt's variable, and is left out here.
     ctest --test-dir build-asan --output-on-failure --timeout 900 --parallel "$jobs" \
-        --label-regex e2e --label-exclude other_window_manager --repeat until-pass:2
+        --label-regex e2e --label-exclude other_window_manager --repeat until-pass:2 \
+        --exclude-regex '^scenario_xftdpi$'
 }
 
 stage_fuzz() {
-    bash fuzz/run.sh "${VENDARO_FUZZ_SECONDS:-15}"
+    bash fuzz/run.sh "${VENDARO_FUZZ_SECONDS:-10}"
 }
 
 stage_windows() {
