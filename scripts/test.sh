@@ -57,8 +57,8 @@ stage_package() {
 
 # The suites and scenarios again, built with the sanitizers; the scenario
 # table runs under the first window manager only, since the others test their
-# policies, not the program's memory; the 100 MB file and the readability
-# table are left to the plain build.
+# policies, not the program's memory; the 100 MB file, the readability table
+# and the Xft.dpi scenario are left to the plain build.
 stage_sanitizers() {
     source scripts/compiler_cache.sh
     cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVENDARO_SANITIZE=ON \
