@@ -304,14 +304,6 @@ private:
         return true;
     }
 
-    // A click on a window that a modal window blocks activates that window
-    // first, and Qt passes the activation on to the modal window as an
-    // application's request with the time of the last event it saw, which
-    // is older than the click: KWin then keeps the blocked window active.
-    // A second request, when the window manager has not followed Qt's a
-    // moment later, passes the user's click on as a direct action of the
-    // user (as a pager's request), which every window manager follows; only
-    // while the modal window is on the screen.
     // The program's top-level window with the native window `id`, if any.
     static const QWidget *programWindow(xcb_window_t id)
     {
@@ -324,6 +316,14 @@ private:
         return nullptr;
     }
 
+    // A click on a window that a modal window blocks activates that window
+    // first, and Qt passes the activation on to the modal window as an
+    // application's request with the time of the last event it saw, which
+    // is older than the click: KWin then keeps the blocked window active.
+    // A second request, when the window manager has not followed Qt's a
+    // moment later, passes the user's click on as a direct action of the
+    // user (as a pager's request), which every window manager follows; only
+    // while the modal window is on the screen.
     bool passFocusToModal(xcb_window_t window)
     {
         const QWidget *modal = QApplication::activeModalWidget();

@@ -15,10 +15,10 @@ if [ "${VENDARO_CCACHE:-1}" != 0 ] && command -v ccache >/dev/null 2>&1; then
     # The build folder's own path stays out of the hash: debug information
     # may then name another clone's folder, which no test reads.
     export CCACHE_NOHASHDIR=1
-    # Qt Test puts the suite's source and build folders on every test's
-    # command line as absolute paths, which would make each clone in a new
-    # folder compile every test afresh. Only QFINDTESTDATA reads them, and no
-    # suite uses it.
+    # Qt Test puts the suite's source and build folders on the command line
+    # of everything that links it (suites, their support, render_windows) as
+    # absolute paths, which would make each clone in a new folder compile
+    # them afresh. Only QFINDTESTDATA reads them, and no suite uses it.
     export CCACHE_IGNOREOPTIONS="-DQT_TESTCASE_SOURCEDIR=* -DQT_TESTCASE_BUILDDIR=*"
     export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-4G}
     compiler_cache_args=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
