@@ -94,6 +94,9 @@ void frameKnown(xcb_window_t window);
 #endif
 
 #if VENDARO_X11
+// True while the program as a whole is minimised (see Minimiser).
+bool programMinimised();
+
 // What the program learns from X beyond what Qt passes on: when the window
 // manager closes a window at the user's word (its close box, its close key),
 // the time of that action, which the activation of the next window needs to
@@ -132,9 +135,16 @@ public:
                 passFocusToModal(focus->event);
             return false;
         }
+        // Qt passes a blocked window's loss of the focus on to the modal
+        // window as well, which would restore it as the focus given does.
+        if (kind == XCB_FOCUS_OUT) {
+            const auto *focus = static_cast<const xcb_focus_out_event_t *>(message);
+            return focus->detail != XCB_NOTIFY_DETAIL_POINTER && holdBackFocus(focus->event);
+        }
         if (kind == XCB_PROPERTY_NOTIFY) {
             const auto *property = static_cast<const xcb_property_notify_event_t *>(message);
-            if (property->atom == m_wmState && property->window == m_heldBackFor)
+            if (property->atom == m_wmState && m_heldBackFor != XCB_WINDOW_NONE &&
+                (property->window == m_heldBackFor || property->window == m_heldBackOwner))
                 passHeldBackFocus();
             else if (property->atom == m_frameExtents)
                 frameKnown(property->window);
@@ -156,7 +166,7 @@ public:
     void forgetClose() { m_closeTime = XCB_CURRENT_TIME; }
 
     // Forgets focus held back for a modal window that has closed.
-    void forgetHeldBackFocus() { m_heldBackFor = XCB_WINDOW_NONE; }
+    void forgetHeldBackFocus() { m_heldBackFor = m_heldBackOwner = XCB_WINDOW_NONE; }
 
     // Asks the window manager to make `window` active with the time of the
     // user's action by which the window manager closed a window of the
@@ -357,7 +367,8 @@ private:
     // through its main window, which leaves the focus to another of its
     // windows, would come back at once. The modal window's owner counts:
     // mutter marks the modal window minimised only after it gave the focus
-    // away.
+    // away, and changes the modal window's state before that (it is no
+    // longer focused) while only the owner is marked minimised.
     bool holdBackFocus(xcb_window_t window)
     {
         const QWidget *modal = QApplication::activeModalWidget();
@@ -365,23 +376,30 @@ private:
             return false;
         const xcb_window_t modalId = modal->windowHandle()->winId();
         const QWindow *owner = modal->windowHandle()->transientParent();
-        if (window == modalId ||
-            !(hasState(modalId, m_hidden) || (owner && hasState(owner->winId(), m_hidden))))
+        const xcb_window_t ownerId = owner ? owner->winId() : xcb_window_t(XCB_WINDOW_NONE);
+        if (window == modalId || !modalHidden(modalId, ownerId))
             return false;
         m_heldBackFor = modalId;
+        m_heldBackOwner = ownerId;
         return true;
+    }
+
+    bool modalHidden(xcb_window_t modal, xcb_window_t owner) const
+    {
+        return hasState(modal, m_hidden) || (owner != XCB_WINDOW_NONE && hasState(owner, m_hidden));
     }
 
     void passHeldBackFocus()
     {
         QWidget *modal = QApplication::activeModalWidget();
         if (!modal || !modal->windowHandle() || modal->windowHandle()->winId() != m_heldBackFor) {
-            m_heldBackFor = XCB_WINDOW_NONE;
+            forgetHeldBackFocus();
             return;
         }
-        if (hasState(m_heldBackFor, m_hidden))
+        // Restoring the program makes the modal window active itself.
+        if (modalHidden(m_heldBackFor, m_heldBackOwner) || programMinimised())
             return;
-        m_heldBackFor = XCB_WINDOW_NONE;
+        forgetHeldBackFocus();
         modal->windowHandle()->requestActivate();
     }
 
@@ -430,6 +448,7 @@ private:
         m_hidden, m_motifHints, m_frameExtents;
     xcb_timestamp_t m_closeTime = XCB_CURRENT_TIME; // since forgetClose()
     xcb_window_t m_heldBackFor = XCB_WINDOW_NONE;   // the modal window owed the focus
+    xcb_window_t m_heldBackOwner = XCB_WINDOW_NONE; // and the window that owns it
 };
 #endif
 
@@ -712,6 +731,13 @@ protected:
         const bool minimised = window->isMinimized();
         if (minimised == m_minimised || !window->isVisible() || (minimised && isShaded(window)))
             return false;
+        // A window is not back while the window that owns it is minimised:
+        // mutter changes the modal window's state when it takes the focus
+        // from it, before it marks it minimised with its owner.
+        const QWindow *owner =
+            window->windowHandle() ? window->windowHandle()->transientParent() : nullptr;
+        if (!minimised && owner && (owner->windowStates() & Qt::WindowMinimized))
+            return false;
         m_minimised = minimised;
         if (!minimised)
             withdrawMinimise(window);
@@ -736,8 +762,16 @@ protected:
 private:
     using QObject::QObject;
     static constexpr const char *WatchedProperty = "vendaroMinimisedWithProgram";
-    bool m_minimised = false; // the program as a whole
+    friend bool programMinimised();
+    static inline bool m_minimised = false; // the program as a whole
 };
+
+#if VENDARO_X11
+bool programMinimised()
+{
+    return Minimiser::m_minimised;
+}
+#endif
 
 // ---- The close key over a popup ------------------------------------------------------
 

@@ -81,7 +81,10 @@ known_failures["Mutter:help_opened_again_beside_wizard_is_usable"]="sometimes: t
 # Under mutter, beside the other lanes of the test command, the help window
 # open before the wizard at times stays minimised when the program comes
 # back, marked as demanding attention (once in a whole run; it passed 4 of 4
-# alone; cause not found yet).
+# alone). Each minimise then came back at once and was asked again, and the
+# activations of the program's restore met mutter's own; since the program
+# stays minimised at the first request, the row has passed in every run,
+# and the entry stays until whole runs confirm it.
 known_failures["Mutter:minimise_wizard_by_its_own_button"]="sometimes: the help window at times stays minimised, demanding attention"
 
 # Every row starts with the program just started; the GNOME row with GTK's
@@ -180,13 +183,20 @@ can_minimise() {
 
 # Asks the window manager to minimise window $1 until windows $2... are
 # minimised: xfwm4 at times lets the first request of a freshly opened
-# program pass without acting on it.
+# program pass without acting on it, and a loaded machine may leave a
+# request unanswered for a while, so it asks again every 2 s. A program that
+# comes back by itself at once after each request fails after the third:
+# under mutter that took ten requests and more while the program took the
+# modal window's change of state for a restore.
 minimised_through() {
     local through=$1
     shift
     all_iconic "$@" && return 0
     if [ "$SECONDS" -ge "$next_request" ]; then
+        [ "$minimise_requests" -lt 3 ] ||
+            fail "the program was asked three times to minimise through $(xdotool getwindowname "$through"), and came back each time"
         xdotool windowminimize "$through"
+        minimise_requests=$((minimise_requests + 1))
         next_request=$((SECONDS + 2))
     fi
     return 1
@@ -215,7 +225,7 @@ minimise_and_restore() {
             through=$main
         fi
     fi
-    next_request=0
+    next_request=0 minimise_requests=0
     wait_until "every window to be minimised" minimised_through "$through" "$main" "$modal" "$@"
     wmctrl -i -a "$main"
     wait_until "every window to come back" all_shown "$main" "$modal" "$@"
@@ -706,7 +716,7 @@ close_while_minimised() {
     local title=$1 close_keys=$2 id spy_log spy
     shift 3
     id=$(opened_by_keys "$title" "$@")
-    next_request=0
+    next_request=0 minimise_requests=0
     wait_until "every window to be minimised" minimised_through "$main" "$main" "$id"
     wmctrl -i -c "$id"
     wait_until "window $id to close" not_managed "$id"
