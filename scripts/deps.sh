@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-    g++ cmake ninja-build pkg-config ccache
+    g++ cmake ninja-build pkg-config ccache lld
     qt6-base-dev qt6-base-dev-tools libgl-dev
     fonts-wine fonts-oxygen fonts-dejavu-core qt6-translations-l10n
     dpkg-dev desktop-file-utils appstream libglib2.0-bin lintian
