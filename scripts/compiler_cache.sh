@@ -23,3 +23,11 @@ if [ "${VENDARO_CCACHE:-1}" != 0 ] && command -v ccache >/dev/null 2>&1; then
     export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-4G}
     compiler_cache_args=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
+# moc's output, kept the same way (cmake/moc-cache.py); entries unused for
+# 30 days go.
+if [ "${VENDARO_MOC_CACHE:-1}" != 0 ] && command -v python3 >/dev/null 2>&1; then
+    moc_cache=$vendaro_cache/moc
+    mkdir -p "$moc_cache"
+    find "$moc_cache" -mindepth 2 -maxdepth 2 -type d -mtime +30 -exec rm -rf {} + 2>/dev/null || true
+    compiler_cache_args+=(-DVENDARO_MOC_CACHE="$moc_cache")
+fi
