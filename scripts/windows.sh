@@ -42,6 +42,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 source scripts/compiler_cache.sh
+source tests/wine/prefix.sh
 
 cache=${VENDARO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vendaro2}
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
@@ -261,8 +262,8 @@ step_build() {
     # The build runs a tool under Wine, so the prefix is made first, alone.
     if [ ! -f "$build/wine/system.reg" ]; then
         log "Making the Wine prefix build-windows/wine"
-        wine_run wineboot --init >"$build/wineboot.log" 2>&1 || { cat "$build/wineboot.log"; fail "wineboot"; }
-        WINEPREFIX="$build/wine" wineserver -w
+        WINEDLLOVERRIDES="mscoree,mshtml=" new_wine_prefix "$build/wine" wine_run wineboot --init \
+            >"$build/wineboot.log" 2>&1 || { cat "$build/wineboot.log"; fail "wineboot"; }
     fi
     log "Building the program"
     nice -n "$nice_level" cmake --build "$build" --parallel "$jobs" --target vendaro2 \

@@ -21,7 +21,7 @@ failed=0
 copy_scripts() {
     mkdir -p "$1/tests"
     cp -r "$project/scripts" "$1/"
-    cp -r "$project/tests/x11" "$1/tests/"
+    cp -r "$project/tests/x11" "$project/tests/wine" "$1/tests/"
 }
 
 # judge <label> <failure text> <folder> <command...>: runs the command in the

@@ -74,13 +74,14 @@ files_of_prefix() { (cd "$WINEPREFIX/drive_c" && find . -mindepth 1 | sort); }
 
 # A new prefix each time, as a machine that never had the program: what an
 # earlier run left there would hide what this one leaves.
+# (tests/wine/prefix.sh copies one that wineboot made and nothing ran in.)
 start=$(date +%s%N)
 if [ -d "$WINEPREFIX" ]; then
     wineserver -k 2>/dev/null || true
-    rm -rf "$WINEPREFIX"
 fi
-wineboot --init >/dev/null 2>&1 || fail "wineboot"
-wineserver -w
+# shellcheck source=prefix.sh
+source "$here/prefix.sh"
+new_wine_prefix "$WINEPREFIX" wineboot --init >/dev/null 2>&1 || fail "wineboot"
 echo "made the prefix in $(elapsed_ms "$start") ms"
 [ -z "$(ours_in_registry)" ] || fail "the new prefix names the program already"
 user=$(whoami)
