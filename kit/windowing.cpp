@@ -93,10 +93,10 @@ QWindow *windowHandleOf(QWidget *window)
 void frameKnown(xcb_window_t window);
 #endif
 
-#if VENDARO_X11
 // True while the program as a whole is minimised (see Minimiser).
-bool programMinimised();
+bool programMinimised = false;
 
+#if VENDARO_X11
 // What the program learns from X beyond what Qt passes on: when the window
 // manager closes a window at the user's word (its close box, its close key),
 // the time of that action, which the activation of the next window needs to
@@ -397,7 +397,7 @@ private:
             return;
         }
         // Restoring the program makes the modal window active itself.
-        if (modalHidden(m_heldBackFor, m_heldBackOwner) || programMinimised())
+        if (modalHidden(m_heldBackFor, m_heldBackOwner) || programMinimised)
             return;
         forgetHeldBackFocus();
         modal->windowHandle()->requestActivate();
@@ -729,7 +729,8 @@ protected:
             return false;
         auto *window = static_cast<QWidget *>(watched);
         const bool minimised = window->isMinimized();
-        if (minimised == m_minimised || !window->isVisible() || (minimised && isShaded(window)))
+        if (minimised == programMinimised || !window->isVisible() ||
+            (minimised && isShaded(window)))
             return false;
         // A window is not back while the window that owns it is minimised:
         // mutter changes the modal window's state when it takes the focus
@@ -738,7 +739,7 @@ protected:
             window->windowHandle() ? window->windowHandle()->transientParent() : nullptr;
         if (!minimised && owner && (owner->windowStates() & Qt::WindowMinimized))
             return false;
-        m_minimised = minimised;
+        programMinimised = minimised;
         if (!minimised)
             withdrawMinimise(window);
         bool activatedOther = false;
@@ -762,16 +763,7 @@ protected:
 private:
     using QObject::QObject;
     static constexpr const char *WatchedProperty = "vendaroMinimisedWithProgram";
-    friend bool programMinimised();
-    static inline bool m_minimised = false; // the program as a whole
 };
-
-#if VENDARO_X11
-bool programMinimised()
-{
-    return Minimiser::m_minimised;
-}
-#endif
 
 // ---- The close key over a popup ------------------------------------------------------
 

@@ -221,6 +221,35 @@ private Q_SLOTS:
         Form4->close();
     }
 
+    // The window system may report the modal window as not minimised while
+    // the main window that owns it still is (mutter does, as it takes the
+    // focus from it): the program stays minimised until the main window
+    // comes back.
+    void modalReportedBackWhileOwnerMinimised()
+    {
+        showWindow(Form4);
+        bool minimised = false, stayedMinimised = false, restored = false;
+        later([&] {
+            CloseAtEnd end{Form2};
+            QVERIFY(QTest::qWaitForWindowActive(Form2));
+            Form1->windowHandle()->showMinimized();
+            minimised =
+                QTest::qWaitFor([] { return Form2->isMinimized() && Form4->isMinimized(); });
+            Form2->windowHandle()->showNormal();
+            const bool reported = QTest::qWaitFor([] { return !Form2->isMinimized(); });
+            QCoreApplication::processEvents(); // what the program makes of it
+            stayedMinimised = reported && Form1->isMinimized() && Form4->isMinimized();
+            Form1->windowHandle()->showNormal();
+            restored =
+                QTest::qWaitFor([] { return !Form4->isMinimized() && !Form2->isMinimized(); });
+        });
+        showModal(Form2, Form1);
+        QVERIFY(minimised);
+        QVERIFY(stayedMinimised);
+        QVERIFY(restored);
+        Form4->close();
+    }
+
     // Hidden windows load their pictures when they are first shown; each
     // then shows its picture whole, and the wizard shares the main window's
     // background.
