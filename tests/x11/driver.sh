@@ -138,8 +138,10 @@ start_program() {
         # user's.
         local platform=()
         [ -z "$program_platform" ] || platform=(QT_QPA_PLATFORM="$program_platform")
+        local scale=()
+        [ "$table_scale" = 100 ] || scale=(QT_SCALE_FACTOR="$(awk "BEGIN { print $table_scale / 100 }")")
         exec env -u QT_QPA_PLATFORM -u QT_QPA_PLATFORMTHEME -u XDG_CURRENT_DESKTOP \
-            PATH="$folder/bin:$PATH" "${platform[@]}" XDG_RUNTIME_DIR="$folder/runtime" \
+            PATH="$folder/bin:$PATH" "${platform[@]}" "${scale[@]}" XDG_RUNTIME_DIR="$folder/runtime" \
             XDG_CONFIG_HOME="$folder/config" HOME="$folder" LC_ALL=C.UTF-8 "${program_env[@]}" \
             "$program" "$@"
     ) >"$program_log" 2>&1 &
@@ -171,9 +173,12 @@ focused() {
     wait_until "the keyboard focus in window $1" has_focus "$1"
 }
 
-# Clicks at a point given in the window's own coordinates.
+# Clicks at a point given in the window's own coordinates at 100 %; with
+# VENDARO_TABLE_SCALE (a percentage), where the program runs at that scale
+# (start_program sets QT_SCALE_FACTOR), the point is scaled with it.
+table_scale=${VENDARO_TABLE_SCALE:-100}
 click() {
-    xdotool mousemove --window "$1" "$2" "$3" click 1
+    xdotool mousemove --window "$1" $(($2 * table_scale / 100)) $(($3 * table_scale / 100)) click 1
 }
 
 same_bytes() {

@@ -400,7 +400,8 @@ start_program_window() {
     start_program "$program" "$folder" "$@"
     main=$(window "$main_title")
     eval "$(xdotool getwindowgeometry --shell "$main")"
-    menu=$((HEIGHT - 380)) # the client area under the menu bar is 538 x 380
+    # The client area under the menu bar is 538 x 380 at 100 %.
+    menu=$((HEIGHT * 100 / table_scale - 380))
 }
 
 # The same, and waits until the main window is active.
